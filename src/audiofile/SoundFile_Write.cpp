@@ -1,0 +1,4 @@
+#include "audiofile/SoundFile.h"
+
+// Placeholder until the writer lands.
+void SoundFile_Write() {}
