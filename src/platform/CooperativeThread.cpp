@@ -4,6 +4,10 @@
 #include <boost/context/fiber.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace ctx = boost::context;
 
 namespace platform {
@@ -22,6 +26,11 @@ ErrorReport& errorReport() {
 struct CooperativeThread::Fiber {
     ctx::fiber worker;  // the worker, while it is suspended
     ctx::fiber back;    // whoever resumed it, while it runs
+    // Stack bounds, for AddressSanitizer's view of every switch.
+    const void* workerBottom = nullptr;
+    std::size_t workerSize = 0;
+    const void* backBottom = nullptr;
+    std::size_t backSize = 0;
     bool running = false;
     int loopLevel = 0;  // event-loop depth at the last resume
     std::chrono::steady_clock::time_point sliceStart;
@@ -30,7 +39,35 @@ struct CooperativeThread::Fiber {
 
 namespace {
 CooperativeThread::Fiber* current = nullptr;
+
+// AddressSanitizer must be told about each switch between stacks, or it
+// takes the worker's frames for overflows of the event loop's stack.
+#if defined(__SANITIZE_ADDRESS__)
+void startSwitch(void** fakeStack, const void* bottom, std::size_t size) {
+    __sanitizer_start_switch_fiber(fakeStack, bottom, size);
 }
+void finishSwitch(void* fakeStack, const void** bottom, std::size_t* size) {
+    __sanitizer_finish_switch_fiber(fakeStack, bottom, size);
+}
+#else
+void startSwitch(void**, const void*, std::size_t) {}
+void finishSwitch(void*, const void**, std::size_t*) {}
+#endif
+
+// The protected stack, remembering where it lies.
+struct RecordingStack {
+    ctx::protected_fixedsize_stack stack{kStackSize};
+    CooperativeThread::Fiber* fiber;
+
+    ctx::stack_context allocate() {
+        ctx::stack_context context = stack.allocate();
+        fiber->workerBottom = static_cast<char*>(context.sp) - context.size;
+        fiber->workerSize = context.size;
+        return context;
+    }
+    void deallocate(ctx::stack_context& context) noexcept { stack.deallocate(context); }
+};
+}  // namespace
 
 namespace detail {
 void yieldSlow() {
@@ -41,7 +78,17 @@ void yieldSlow() {
     // A modal loop the worker opened runs on the worker's own stack: leaving it
     // from here would strand that loop, so wait for the worker's own level.
     if (QThread::currentThread()->loopLevel() != fiber->loopLevel) return;
-    fiber->back = std::move(fiber->back).resume();
+    void* fakeStack = nullptr;
+    startSwitch(&fakeStack, fiber->backBottom, fiber->backSize);
+    try {
+        fiber->back = std::move(fiber->back).resume();
+    } catch (const ctx::detail::forced_unwind&) {
+        // Abandoned: the unwinding ends in a switch back to the abandoner.
+        finishSwitch(fakeStack, &fiber->backBottom, &fiber->backSize);
+        startSwitch(nullptr, fiber->backBottom, fiber->backSize);
+        throw;
+    }
+    finishSwitch(fakeStack, &fiber->backBottom, &fiber->backSize);
 }
 }  // namespace detail
 
@@ -58,8 +105,9 @@ void CooperativeThread::Run() {
     fiber_ = std::make_unique<Fiber>();
     Fiber* fiber = fiber_.get();
     fiber->running = true;
-    fiber->worker = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(kStackSize),
+    fiber->worker = ctx::fiber(std::allocator_arg, RecordingStack{{}, fiber},
                                [this, fiber](ctx::fiber&& back) {
+                                   finishSwitch(nullptr, &fiber->backBottom, &fiber->backSize);
                                    fiber->back = std::move(back);
                                    try {
                                        if (body_) body_();
@@ -69,6 +117,7 @@ void CooperativeThread::Run() {
                                        fiber->error = std::current_exception();
                                    }
                                    fiber->running = false;
+                                   startSwitch(nullptr, fiber->backBottom, fiber->backSize);
                                    return std::move(fiber->back);
                                });
     resumeTimer_.start();
@@ -79,7 +128,14 @@ bool CooperativeThread::IsRunning() const { return fiber_ && fiber_->running; }
 void CooperativeThread::Abandon() {
     resumeTimer_.stop();
     if (!fiber_ || fiber_.get() == current) return;
+    if (!fiber_->worker) {
+        fiber_.reset();
+        return;
+    }
+    void* fakeStack = nullptr;
+    startSwitch(&fakeStack, fiber_->workerBottom, fiber_->workerSize);
     fiber_.reset();  // a suspended worker's stack unwinds here
+    finishSwitch(fakeStack, nullptr, nullptr);
 }
 
 void CooperativeThread::resume() {
@@ -90,7 +146,10 @@ void CooperativeThread::resume() {
     fiber->loopLevel = QThread::currentThread()->loopLevel();
     fiber->sliceStart = std::chrono::steady_clock::now();
     detail::yieldCountdown = kCallsPerClockRead;
+    void* fakeStack = nullptr;
+    startSwitch(&fakeStack, fiber->workerBottom, fiber->workerSize);
     fiber->worker = std::move(fiber->worker).resume();
+    finishSwitch(fakeStack, nullptr, nullptr);
     current = previous;
     if (fiber->running) {
         resumeTimer_.start();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <boost/context/detail/exception.hpp>
+#include <boost/context/fiber.hpp>
 #include <QTimer>
 #include <chrono>
 #include <exception>
