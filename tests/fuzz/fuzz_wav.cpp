@@ -1,0 +1,5 @@
+#include "FuzzHarness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return fuzz::RunReader(data, size, [] { ReadHeader_Wave(); });
+}
