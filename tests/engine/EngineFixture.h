@@ -72,6 +72,7 @@ protected:
         Sound_Process(platform::Currency::FromDouble(percent.toDouble()), cycle.toInt(), transpose.toInt());
     }
 
+public:
     static float At(const platform::SampleBufferPtr& buffer, std::int64_t index) {
         return buffer->SingleValue(4 * static_cast<std::size_t>(index));
     }
@@ -86,6 +87,7 @@ protected:
         return peak;
     }
 
+protected:
     TempDir temp;
     InstalledRecordingDialogs dialogs;
     FakeMainWindow window;
