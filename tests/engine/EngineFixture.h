@@ -16,6 +16,24 @@
 #include <functional>
 #include <vector>
 
+// A caption that lets a test act when the engine writes its progress, as a
+// click on the busy button would between two progress points.
+struct HookedControl : FakeControl {
+    std::function<void()> afterSetText;
+    void SetText(const QString& t) override {
+        FakeControl::SetText(t);
+        if (afterSetText) afterSetText();
+    }
+};
+
+// The fake window with the two busy buttons hooked.
+class EngineWindow : public FakeMainWindow {
+public:
+    Control& Button_Preview() override { return button_Preview; }
+    Control& Button_Save() override { return button_Save; }
+    HookedControl button_Preview, button_Save;  // in place of the plain ones
+};
+
 // A loaded sound as the loader leaves it, a fake main window with the three
 // parameter fields, recording dialogs, and a destination file for save runs.
 class EngineFixture : public ::testing::Test {
@@ -87,8 +105,7 @@ public:
         return peak;
     }
 
-protected:
     TempDir temp;
     InstalledRecordingDialogs dialogs;
-    FakeMainWindow window;
+    EngineWindow window;
 };

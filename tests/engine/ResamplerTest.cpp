@@ -98,12 +98,13 @@ TEST_F(Resampler, OneFrameOutputReadsTheFirstFrame) {
 }
 
 TEST_F(Resampler, AnErrorInsideTheStageGivesTheSourceLengthBack) {
-    // A stretched buffer shorter than destlen says makes a read fail.
+    // A stretched buffer shorter than destlen says makes a read fail while
+    // sourcelen holds the output length of 3000.
     Module1.sourcelen = 2000;
     stretched(100, 1, [](int) { return 0.5f; });
     Module1.destlen = 5000;
     float peak = 0;
-    EXPECT_THROW(engine::Stage_Resample(Currency::FromInt(1), peak), platform::FrameworkError);
+    EXPECT_THROW(engine::Stage_Resample(Currency::FromUnits(15000), peak), platform::FrameworkError);
     EXPECT_EQ(Module1.sourcelen, 2000);
     EXPECT_EQ(Module1.destlen, 5000);
 }
