@@ -1,6 +1,11 @@
 #include "engine/EngineFixture.h"
 
+#include "platform/CooperativeThread.h"
 #include "platform/NumberText.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <cmath>
 
@@ -255,4 +260,45 @@ TEST_F(SoundProcess, TranspositionBeyondTwoOctavesLeavesThePitchAlone) {
         EXPECT_EQ(Module1.progbarstep, 100.0);
         EXPECT_EQ(Samples(Module1.y, Module1.destlen), plain) << n;
     }
+}
+
+TEST_F(SoundProcess, RunsOnAWorkerAndStopsOnAClickFromTheEventLoop) {
+    // A run long enough to span many time slices; the event loop gets its
+    // turns at the run's yields and asks it to stop, as the busy button does.
+    Load(44100 * 30, 2, tone);
+    MarkCache();
+    platform::CooperativeThread worker;
+    worker.SetBody([this] { Run(true, "200%", "1000", "+12"); });
+    QTimer click;
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        if (worker.IsRunning()) Module1.canceltask = true;
+    });
+    worker.Run();
+    click.start(1);
+    QElapsedTimer guard;
+    guard.start();
+    while (worker.IsRunning() && guard.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    click.stop();
+    ASSERT_FALSE(worker.IsRunning());
+    EXPECT_FALSE(Module1.y);
+    EXPECT_FALSE(Module1.processcomplete);
+    EXPECT_FALSE(Module1.canceltask);
+    EXPECT_EQ(Module1.sourcelen, 44100 * 30 * 2);
+    ExpectCacheMarked();
+}
+
+TEST_F(SoundProcess, RunOnAWorkerGivesTheSameSoundAsADirectRun) {
+    Load(20000, 2, tone);
+    Run(true, "137%", "700", "+4");
+    const std::vector<float> direct = Samples(Module1.y, Module1.destlen);
+    Module1.y.reset();
+    platform::CooperativeThread worker;
+    worker.SetBody([this] { Run(true, "137%", "700", "+4"); });
+    worker.Run();
+    QElapsedTimer guard;
+    guard.start();
+    while (worker.IsRunning() && guard.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(worker.IsRunning());
+    ASSERT_TRUE(Module1.processcomplete);
+    EXPECT_EQ(Samples(Module1.y, Module1.destlen), direct);
 }
