@@ -1,0 +1,102 @@
+#include "engine/AntiAliasFilter.h"
+
+#include "engine/ProgressPoints.h"
+#include "platform/CooperativeThread.h"
+#include "platform/FrameworkError.h"
+#include "platform/SampleBuffer.h"
+#include "shared/MathExtra.h"
+#include "shared/Module1.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr double kPi = 3.141592654;  // the ten-digit pi the design has always used
+// cos^2(pi/8), 2 cos(pi/8), sin^2(pi/8) and 2 sin(pi/8): the pole pair
+// positions of the fourth-order prototype, to the digits the design uses.
+constexpr double kCos2 = 0.853553390593274;
+constexpr double kTwoCos = 1.84775906502257;
+constexpr double kSin2 = 0.146446609406726;
+constexpr double kTwoSin = 0.76536686473018;
+
+inline float single(double value) { return static_cast<float>(value); }
+
+}  // namespace
+
+AntiAliasDesign DesignAntiAliasFilter(std::int32_t n, double sampleRate) {
+    AntiAliasDesign d;
+    const double fs = sampleRate;
+    const double fc = fs * std::pow(2.0, -static_cast<double>(n) / 12.0) / 2.0;
+    d.fc = single(fc);
+    d.v = 0.25f;
+    // The prewarp takes the cutoff before it is stored.
+    d.T = single(std::tan((fc / fs) * kPi));
+    d.S = single(Math::SinH(d.v));
+    const double cosh = Math::CosH(d.v);
+    d.C2 = single(cosh * cosh);
+    d.A[0] = single(1.0 / (static_cast<double>(d.C2) - kCos2));
+    d.A[1] = single(static_cast<double>(d.T) * d.A[0] * d.S * kTwoCos);
+    d.A[2] = single(1.0 / (static_cast<double>(d.C2) - kSin2));
+    d.A[3] = single(static_cast<double>(d.T) * d.A[2] * d.S * kTwoSin);
+    d.T2 = single(static_cast<double>(d.T) * d.T);
+
+    const double A0 = d.A[0], A1 = d.A[1], A2 = d.A[2], A3 = d.A[3], T2 = d.T2;
+    d.g1 = single(1.0 / ((A1 + T2) + A0));
+    d.b1 = single(2.0 * (A0 - T2) * d.g1);
+    d.b2 = single(((A1 - T2) - A0) * d.g1);
+    d.a0 = single(static_cast<double>(d.g1) * T2);
+    d.a1 = single(2.0 * d.a0);
+    d.a2 = d.a0;
+    d.g2 = single(1.0 / ((A3 + T2) + A2));
+    d.d1 = single(2.0 * (A2 - T2) * d.g2);
+    d.d2 = single(((A3 - T2) - A2) * d.g2);
+    d.c0 = single(static_cast<double>(d.g2) * T2);
+    d.c1 = single(2.0 * d.c0);
+    d.c2 = d.c0;
+    return d;
+}
+
+bool Stage_Filter(const AntiAliasDesign& d) {
+    const platform::SampleBufferPtr yBuffer = Module1.y;  // alive across the yields
+    if (!yBuffer) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
+    platform::SampleBuffer& y = *yBuffer;
+    const std::int32_t ch = Module1.wave2.NumChannels;
+    const std::int32_t destlen = Module1.destlen;
+
+    const double a0 = d.a0, a1 = d.a1, a2 = d.a2, b1 = d.b1, b2 = d.b2;
+    const double c0 = d.c0, c1 = d.c1, c2 = d.c2, d1 = d.d1, d2 = d.d2;
+
+    Module1.progbarrate = Module1.progbarstep / destlen;
+    ProgressPoints progress;
+    for (std::int32_t c = 0; c < ch; ++c) {
+        // Each channel is filtered on its own, from rest.
+        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+        for (std::int32_t i = 0; i <= destlen - 1; i += ch) {
+            if (progress.CancelAt(i)) return false;
+            const std::size_t offset = 4 * static_cast<std::size_t>(i + c);
+            const double u = y.SingleValue(offset);
+            // The states are stored in single precision; within the sample
+            // the unrounded section output w and filter output o carry on.
+            const double w = a0 * u + s1;
+            s1 = single((a1 * u + b1 * w) + s2);
+            s2 = single(a2 * u + b2 * w);
+            const double o = c0 * w + s3;
+            s3 = single((c1 * w + d1 * o) + s4);
+            s4 = single(c2 * w + d2 * o);
+            // Only the output is clipped; the states above kept the overshoot.
+            float out = single(o);
+            if (out > 1.0f) out = 1.0f;
+            if (out < -1.0f) out = -1.0f;
+            y.SetSingleValue(offset, out);
+            Module1.progbar += Module1.progbarrate;
+            platform::Yield();
+        }
+        progress.Restart();
+        platform::Yield();
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace engine {
+
+// A fourth-order Chebyshev type I low-pass as two second-order sections,
+// designed by the bilinear transform with a prewarped cutoff. Every value is
+// kept in single precision, as the filter has always stored it.
+struct AntiAliasDesign {
+    float fc = 0;                  // cutoff in hertz
+    float v = 0;                   // 0.25
+    float T = 0;                   // prewarped cutoff
+    float S = 0;                   // SinH(v)
+    float C2 = 0;                  // CosH(v) squared
+    std::array<float, 4> A{};      // A0..A3
+    float T2 = 0;                  // T squared
+    // Section 1: feed-forward a0..a2, feedback b1, b2 (added, not subtracted).
+    float g1 = 0, a0 = 0, a1 = 0, a2 = 0, b1 = 0, b2 = 0;
+    // Section 2: feed-forward c0..c2, feedback d1, d2.
+    float g2 = 0, c0 = 0, c1 = 0, c2 = 0, d1 = 0, d2 = 0;
+};
+
+// The design for raising the pitch by n semitones at sampleRate hertz: the
+// cutoff lies n semitones below half the sample rate, so nothing above it
+// can be moved past half the sample rate by the resampler.
+AntiAliasDesign DesignAntiAliasFilter(std::int32_t n, double sampleRate);
+
+// The filter stage: runs the design over the `destlen` samples of `y` in
+// place, one channel after the other. False when the run was cancelled.
+bool Stage_Filter(const AntiAliasDesign& design);
+
+}  // namespace engine
