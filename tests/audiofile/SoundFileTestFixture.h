@@ -37,6 +37,29 @@ inline QString FirstRoutine(const platform::FrameworkError& error) {
     return error.Stack().isEmpty() ? QString() : error.Stack().first();
 }
 
+// Silent sources of ten frames at 100 Hz in the given coding.
+inline QByteArray SilentWav(std::int16_t bits, std::int16_t tag = 1, std::int16_t channels = 1) {
+    WavSpec s;
+    s.sampleRate = 100;
+    s.bits = bits;
+    s.formatTag = tag;
+    s.channels = channels;
+    s.data = QByteArray(10 * channels * bits / 8, '\0');
+    return WavFile(s);
+}
+inline QByteArray SilentAiff(std::int16_t bits, const char* compression = nullptr, std::int16_t channels = 1) {
+    AiffSpec s;
+    s.sampleRate = 100;
+    s.bits = bits;
+    s.channels = channels;
+    s.data = QByteArray(10 * channels * bits / 8, '\0');
+    if (compression) {
+        s.aifc = true;
+        s.compressionType = compression;
+    }
+    return AiffFile(s);
+}
+
 // The loaded source as floats.
 inline std::vector<float> LoadedSamples() {
     std::vector<float> samples;
