@@ -23,7 +23,10 @@ bool ReadHeader_Wave() {
     try {
         m.float32 = false;
         m.openfile = platform::BinaryStream::Open(RequireFile(m.f));
-        auto& in = *m.openfile;
+        // Held here as well: the stream must outlive the yields of the tag
+        // scan even if the window closes `openfile` meanwhile.
+        const platform::BinaryStreamPtr stream = m.openfile;
+        auto& in = *stream;
         in.SetLittleEndian(true);
 
         m.wave1.ChunkId = in.ReadTag();

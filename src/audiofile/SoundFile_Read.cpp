@@ -110,8 +110,12 @@ bool SoundFile_Read() {
         m.progbarrate = m.progbarstep / (static_cast<double>(m.sourcelen) / m.interval);
 
         m.x = platform::NewSampleBuffer(static_cast<std::size_t>(m.sourcelen) * 4);
-        platform::SampleBuffer& x = *m.x;
-        platform::BinaryStream& in = *m.openfile;
+        // Both are held here as well: whatever the event loop does with the
+        // properties at a yield, the objects stay valid until the load ends.
+        const platform::SampleBufferPtr buffer = m.x;
+        const platform::BinaryStreamPtr stream = m.openfile;
+        platform::SampleBuffer& x = *buffer;
+        platform::BinaryStream& in = *stream;
         const Coding coding = codingOf(m.wave2.BitsPerSample, m.float32, m.wavfile);
         Control& button = MainWindow().Button_Open();
 
@@ -136,7 +140,7 @@ bool SoundFile_Read() {
         }
 
         button.SetText("OPENING... 100%");
-        m.openfile->Close();
+        stream->Close();
         return true;
     } catch (...) {
         CloseQuietly(m.openfile);

@@ -156,9 +156,10 @@ void writeSample(platform::BinaryStream& out, Coding coding, float v) {
 void SoundFile_Write() {
     auto& m = Module1;
     platform::BinaryStreamPtr out;
+    const platform::FileRefPtr destination = m.ff;  // valid through the yields
     bool created = false;
     try {
-        const platform::FileRef& ff = RequireFile(m.ff);
+        const platform::FileRef& ff = RequireFile(destination);
         if (!m.y) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object: no sound");
         const QString path = ff.ParentPosixPath() + "/" + ff.Name();
 
@@ -173,7 +174,8 @@ void SoundFile_Write() {
 
         m.progbarrate = m.progbarstep / m.destlen;
         std::int32_t nextProgress = m.interval;
-        const platform::SampleBuffer& y = *m.y;
+        const platform::SampleBufferPtr sound = m.y;  // valid through the yields
+        const platform::SampleBuffer& y = *sound;
         const Coding coding = codingOf(m.wave2.BitsPerSample, m.float32, m.wavfile);
         Control& button = MainWindow().Button_Save();
 
@@ -212,7 +214,7 @@ void SoundFile_Write() {
         CloseQuietly(out);
         // Only a file this call created is removed: a destination that could
         // not be opened may be someone's existing file.
-        if (created && m.ff && m.ff->Exists()) m.ff->Delete();
+        if (created && destination->Exists()) destination->Delete();
         RethrowFromRoutine(kRoutine);
     }
 }
