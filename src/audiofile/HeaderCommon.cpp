@@ -8,6 +8,7 @@
 #include "shared/Math.h"
 #include "shared/Module1.h"
 
+#include <QStringList>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -84,15 +85,17 @@ QString FileInformationText(const QString& formatWord) {
     if (m.secs > 0) duration += NumberToText(m.secs) + IIF<QString>(m.secs == 1, " sec ", " secs ");
     duration += NumberToText(m.msecs) + " ms";
 
-    return "File Name: " + f.Name() + kLineBreak +                                                  //
-           "Format: " + formatWord + kLineBreak +                                                   //
-           "Bit Resolution: " + NumberToText(w.BitsPerSample) + "-bit" +                            //
-           IIF<QString>(m.float32, " float", "") + kLineBreak +                                     //
-           "Sample Rate: " + NumberToText(w.SampleRate / 1000.0) + " kHz" + kLineBreak +            //
-           "Channels: " + NumberToText(w.NumChannels) +                                             //
-           IIF<QString>(w.NumChannels == 1, " (Mono)",                                              //
-                        IIF<QString>(w.NumChannels == 2, " (Stereo)", " (Surround)")) + kLineBreak +  //
-           "Duration: " + duration;
+    const QString channelWord =
+        IIF<QString>(w.NumChannels == 1, " (Mono)", IIF<QString>(w.NumChannels == 2, " (Stereo)", " (Surround)"));
+    const QStringList lines = {
+        "File Name: " + f.Name(),
+        "Format: " + formatWord,
+        "Bit Resolution: " + NumberToText(w.BitsPerSample) + "-bit" + IIF<QString>(m.float32, " float", ""),
+        "Sample Rate: " + NumberToText(w.SampleRate / 1000.0) + " kHz",
+        "Channels: " + NumberToText(w.NumChannels) + channelWord,
+        "Duration: " + duration,
+    };
+    return lines.join(kLineBreak);
 }
 
 QString FileHelpTag() {

@@ -14,8 +14,7 @@ inline const QString kTooManyChannels = "Files with more than 2 audio channels a
 inline const QString kCompressedData =
     "File contains compressed audio data! Only 32-bit float and PCM encoded data are currently supported.";
 inline const QString kAudioDataNotFound = "Audio data not found!";
-inline const QString kTooSmall =
-    "File is too small to process! Use sounds that are at least 40 milliseconds long.";
+inline const QString kTooSmall = "File is too small to process! Use sounds that are at least 40 milliseconds long.";
 QString BitDepthMessage(std::int16_t bits);
 bool IsSupportedBitDepth(std::int16_t bits);
 
@@ -25,8 +24,8 @@ bool IsSupportedBitDepth(std::int16_t bits);
 // stream just after it, or -1. field receives the last four bytes read (it is
 // left alone when no position could be tried). With a stopTag the scan also
 // ends, as not found, at the first position holding stopTag.
-std::int64_t ScanForTag(platform::BinaryStream& stream, std::int32_t start, const char* tag,
-                        QString& field, const char* stopTag = nullptr);
+std::int64_t ScanForTag(platform::BinaryStream& stream, std::int32_t start, const char* tag, QString& field,
+                        const char* stopTag = nullptr);
 
 // Sets duration(0), mins(0), secs and msecs from a count of bytes or frames
 // and its rate per second (above 0). True when the sound is shorter than the

@@ -31,8 +31,7 @@ bool ReadHeader_Aiff() {
 
         // The version chunk is optional; one that stands after the sound data
         // is not looked for.
-        if (aifc &&
-            ScanForTag(in, static_cast<std::int32_t>(in.Position()), "FVER", m.aiff2.SubchunkId, "SSND") >= 0) {
+        if (aifc && ScanForTag(in, static_cast<std::int32_t>(in.Position()), "FVER", m.aiff2.SubchunkId, "SSND") >= 0) {
             m.aiff2.ChunkSize = in.ReadInt32();
             m.aiff2.Timestamp = in.ReadInt32();
         }

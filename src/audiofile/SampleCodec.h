@@ -19,6 +19,19 @@ inline constexpr double kFullScale8 = 127.5;
 // The largest 24-bit code the writer produces: its upper 16 bits are capped.
 inline constexpr std::int32_t kMax24BitWritten = 32767 * 256;
 
+// How one sample stands in the file: the resolution picks the coding; at 32
+// bits the float flag decides, at 8 and 24 bits the file type.
+enum class Coding { kFloat32, kInt32, kInt24Wav, kInt24Aiff, kInt16, kOffset8, kSigned8 };
+
+inline Coding CodingOf(std::int16_t bits, bool float32, bool wavfile) {
+    switch (bits) {
+        case 32: return float32 ? Coding::kFloat32 : Coding::kInt32;
+        case 24: return wavfile ? Coding::kInt24Wav : Coding::kInt24Aiff;
+        case 16: return Coding::kInt16;
+        default: return wavfile ? Coding::kOffset8 : Coding::kSigned8;
+    }
+}
+
 inline float FromInt32(std::int32_t s) { return static_cast<float>((s + 0.5) / kFullScale32); }
 inline float FromInt24(std::int32_t s) { return static_cast<float>((s + 0.5) / kFullScale24); }
 inline float FromInt16(std::int16_t s) { return static_cast<float>((s + 0.5) / kFullScale16); }

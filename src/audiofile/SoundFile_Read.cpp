@@ -12,6 +12,7 @@
 #include <cmath>
 
 using namespace soundfile;
+using samplecodec::Coding;
 
 namespace {
 
@@ -19,17 +20,6 @@ const QString kRoutine = "Module1.SoundFile_Read%b%";
 
 // The work buffer's byte size must stay within 32 bits.
 constexpr std::int64_t kMaxSamples = std::int64_t{1} << 29;
-
-enum class Coding { kFloat32, kInt32, kInt24Wav, kInt24Aiff, kInt16, kOffset8, kSigned8 };
-
-Coding codingOf(std::int16_t bits, bool float32, bool wavfile) {
-    switch (bits) {
-        case 32: return float32 ? Coding::kFloat32 : Coding::kInt32;
-        case 24: return wavfile ? Coding::kInt24Wav : Coding::kInt24Aiff;
-        case 16: return Coding::kInt16;
-        default: return wavfile ? Coding::kOffset8 : Coding::kSigned8;
-    }
-}
 
 // Reads one sample in the stream's byte order and converts it.
 float readSample(platform::BinaryStream& in, Coding coding) {
@@ -116,7 +106,7 @@ bool SoundFile_Read() {
         const platform::BinaryStreamPtr stream = m.openfile;
         platform::SampleBuffer& x = *buffer;
         platform::BinaryStream& in = *stream;
-        const Coding coding = codingOf(m.wave2.BitsPerSample, m.float32, m.wavfile);
+        const Coding coding = samplecodec::CodingOf(m.wave2.BitsPerSample, m.float32, m.wavfile);
         Control& button = MainWindow().Button_Open();
 
         for (std::int32_t i = 0; i < m.sourcelen; ++i) {

@@ -11,6 +11,7 @@
 #include <cmath>
 
 using namespace soundfile;
+using samplecodec::Coding;
 
 namespace {
 
@@ -19,16 +20,21 @@ const QString kRoutine = "Module1.SoundFile_Write%%";
 // Sizes of the file about to be written, in 64 bits so that a sound too long
 // for the formats' 32-bit size fields is caught before anything is written.
 struct Sizes {
-    std::int64_t fmtSize = 16;     // WAV
-    std::int64_t dataSize = 0;     // WAV data chunk, or AIFF SSND chunk
-    std::int64_t chunkSize = 0;    // RIFF or FORM chunk
-    std::int64_t frames = 0;       // AIFF
-    bool fver = false;             // AIFF-C
-    bool namePad = false;          // AIFF-C
+    std::int64_t fmtSize = 16;   // WAV
+    std::int64_t dataSize = 0;   // WAV data chunk, or AIFF SSND chunk
+    std::int64_t chunkSize = 0;  // RIFF or FORM chunk
+    std::int64_t frames = 0;     // AIFF
+    bool fver = false;           // AIFF-C
+    bool namePad = false;        // AIFF-C
 };
 
 Sizes computeSizes() {
     const auto& m = Module1;
+    // Only the records of a successful load describe a sound that can be
+    // written; anything else would divide by zero or mislabel the data.
+    const std::int16_t bits = m.wave2.BitsPerSample;
+    if (m.wave2.NumChannels <= 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        throw platform::FrameworkError(platform::error_number::kNilObject, "No sound format to write");
     Sizes s;
     if (m.wavfile) {
         // A source fmt chunk declared shorter than its 16 bytes of fields is
@@ -111,17 +117,6 @@ void writeAiffHeader(platform::BinaryStream& out, const Sizes& s) {
     out.WriteInt32(ssnd.BlockSize);
 }
 
-enum class Coding { kFloat32, kInt32, kInt24Wav, kInt24Aiff, kInt16, kOffset8, kSigned8 };
-
-Coding codingOf(std::int16_t bits, bool float32, bool wavfile) {
-    switch (bits) {
-        case 32: return float32 ? Coding::kFloat32 : Coding::kInt32;
-        case 24: return wavfile ? Coding::kInt24Wav : Coding::kInt24Aiff;
-        case 16: return Coding::kInt16;
-        default: return wavfile ? Coding::kOffset8 : Coding::kSigned8;
-    }
-}
-
 // Quantises one sample, already clipped to -1.0..+1.0, and writes it in the
 // stream's byte order.
 void writeSample(platform::BinaryStream& out, Coding coding, float v) {
@@ -176,7 +171,7 @@ void SoundFile_Write() {
         std::int32_t nextProgress = m.interval;
         const platform::SampleBufferPtr sound = m.y;  // valid through the yields
         const platform::SampleBuffer& y = *sound;
-        const Coding coding = codingOf(m.wave2.BitsPerSample, m.float32, m.wavfile);
+        const Coding coding = samplecodec::CodingOf(m.wave2.BitsPerSample, m.float32, m.wavfile);
         Control& button = MainWindow().Button_Save();
 
         for (std::int32_t i = 0; i < m.destlen; ++i) {

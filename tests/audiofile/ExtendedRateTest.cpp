@@ -32,8 +32,7 @@ TEST(ExtendedRate, RatesBelowOneHertzAndNegativeRatesGiveZero) {
         {"sign bit set on 44100", static_cast<std::int16_t>(0xC00E)},
         {"sign bit set, exponent 0", static_cast<std::int16_t>(0x8000)},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DecodeExtendedRate(c.word, {0xAC, 0x44, 0, 0, 0, 0, 0, 0}), 0) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(DecodeExtendedRate(c.word, {0xAC, 0x44, 0, 0, 0, 0, 0, 0}), 0) << c.name;
 }
 
 TEST(ExtendedRate, OnlyTheLow32BitsOfAHugeRateRemain) {

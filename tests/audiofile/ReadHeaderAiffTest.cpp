@@ -67,8 +67,7 @@ TEST_F(ReadHeaderAiff, EachRefusalShowsItsMessageAndClosesTheStream) {
          soundfile::kHeaderNotExpected},
         {"no channels", AiffFile(with(mono16(), [](AiffSpec& s) { s.channels = 0, s.frames = 10; })),
          soundfile::kHeaderNotExpected},
-        {"negative frame count", AiffFile(with(mono16(), [](AiffSpec& s) { s.frames = -1000; })),
-         soundfile::kTooSmall},
+        {"negative frame count", AiffFile(with(mono16(), [](AiffSpec& s) { s.frames = -1000; })), soundfile::kTooSmall},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,12 +147,14 @@ TEST_F(ReadHeaderAiff, CompressionTypesThatAreAccepted) {
          32, "Bit Resolution: 32-bit"},
         {"NONE at 32 bits: integer", with(mono16(true), [](AiffSpec& s) { s.bits = 32, s.data = QByteArray(40, 0); }),
          false, 32, "Bit Resolution: 32-bit"},
-        {"fl32", with(mono16(true), [](AiffSpec& s) { s.compressionType = "fl32", s.bits = 32, s.data = QByteArray(40, 0); }),
+        {"fl32",
+         with(mono16(true), [](AiffSpec& s) { s.compressionType = "fl32", s.bits = 32, s.data = QByteArray(40, 0); }),
          true, 32, "Bit Resolution: 32-bit float"},
-        {"FL32", with(mono16(true), [](AiffSpec& s) { s.compressionType = "FL32", s.bits = 32, s.data = QByteArray(40, 0); }),
+        {"FL32",
+         with(mono16(true), [](AiffSpec& s) { s.compressionType = "FL32", s.bits = 32, s.data = QByteArray(40, 0); }),
          true, 32, "Bit Resolution: 32-bit float"},
-        {"fl32 at 16 bits keeps its 16 bits", with(mono16(true), [](AiffSpec& s) { s.compressionType = "fl32"; }),
-         true, 16, "Bit Resolution: 16-bit float"},
+        {"fl32 at 16 bits keeps its 16 bits", with(mono16(true), [](AiffSpec& s) { s.compressionType = "fl32"; }), true,
+         16, "Bit Resolution: 16-bit float"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,8 +168,8 @@ TEST_F(ReadHeaderAiff, CompressionTypesThatAreAccepted) {
 }
 
 TEST_F(ReadHeaderAiff, CompressionNamesOfEveryLength) {
-    for (const QByteArray& name : {QByteArray(), QByteArray("abc"), QByteArray("not compressed"),
-                                  QByteArray("not compressed!")}) {
+    for (const QByteArray& name :
+         {QByteArray(), QByteArray("abc"), QByteArray("not compressed"), QByteArray("not compressed!")}) {
         SCOPED_TRACE(name.toStdString());
         Source("named.aifc", AiffFile(with(mono16(true), [&](AiffSpec& s) { s.compressionName = name; })));
         ASSERT_TRUE(ReadHeader_Aiff());

@@ -187,8 +187,8 @@ TEST_F(ReadHeaderWave, FormatTagsAndFmtSizesThatAreAccepted) {
          with(mono16(), [](WavSpec& s) { s.formatTag = -2, s.bits = 32, s.data = tenFrames(4); }), -2, true, 16},
         {"any other tag at 32 bits: float",
          with(mono16(), [](WavSpec& s) { s.formatTag = 7, s.bits = 32, s.data = tenFrames(4); }), 7, true, 16},
-        {"a fmt chunk declared shorter than its fields", with(mono16(), [](WavSpec& s) { s.fmtSize = 14; }), 1,
-         false, 14},
+        {"a fmt chunk declared shorter than its fields", with(mono16(), [](WavSpec& s) { s.fmtSize = 14; }), 1, false,
+         14},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,12 +40,14 @@ QByteArray aiff(std::int16_t bits, const QByteArray& codes, const char* compress
 
 QByteArray le(std::initializer_list<long long> values, int bytes) {
     ByteWriter w(true);
-    for (long long v : values) bytes == 2 ? w.I16(static_cast<int>(v)) : bytes == 3 ? w.I24(static_cast<int>(v)) : w.I32(v);
+    for (long long v : values)
+        bytes == 2 ? w.I16(static_cast<int>(v)) : bytes == 3 ? w.I24(static_cast<int>(v)) : w.I32(v);
     return w.data;
 }
 QByteArray be(std::initializer_list<long long> values, int bytes) {
     ByteWriter w(false);
-    for (long long v : values) bytes == 2 ? w.I16(static_cast<int>(v)) : bytes == 3 ? w.I24(static_cast<int>(v)) : w.I32(v);
+    for (long long v : values)
+        bytes == 2 ? w.I16(static_cast<int>(v)) : bytes == 3 ? w.I24(static_cast<int>(v)) : w.I32(v);
     return w.data;
 }
 QByteArray floats(std::initializer_list<float> values, bool little) {
@@ -78,15 +80,20 @@ TEST_F(SoundFileRead, EveryCodingLoadsByItsFormula) {
     } cases[] = {
         {"WAV 16-bit", wav(16, 1, le({-32768, 0, 32767, -1}, 2)), {-1.0f, q(0.5 / 32767.5), 1.0f, q(-0.5 / 32767.5)}},
         {"AIFF 16-bit", aiff(16, be({-32768, 0, 32767}, 2)), {-1.0f, q(0.5 / 32767.5), 1.0f}},
-        {"WAV 8-bit, offset codes", wav(8, 1, QByteArray::fromHex("0080ff7f")),
+        {"WAV 8-bit, offset codes",
+         wav(8, 1, QByteArray::fromHex("0080ff7f")),
          {-1.0f, q(0.5 / 127.5), 1.0f, q(-0.5 / 127.5)}},
-        {"AIFF 8-bit, signed codes", aiff(8, QByteArray::fromHex("807f00ff")),
+        {"AIFF 8-bit, signed codes",
+         aiff(8, QByteArray::fromHex("807f00ff")),
          {-1.0f, 1.0f, q(0.5 / 127.5), q(-0.5 / 127.5)}},
-        {"WAV 24-bit", wav(24, 1, QByteArray::fromHex("000080ffffffffff7f000000")),
+        {"WAV 24-bit",
+         wav(24, 1, QByteArray::fromHex("000080ffffffffff7f000000")),
          {-1.0f, q(-0.5 / 8388607.5), 1.0f, q(0.5 / 8388607.5)}},
-        {"AIFF 24-bit", aiff(24, QByteArray::fromHex("800000ffffff7fffff000100")),
+        {"AIFF 24-bit",
+         aiff(24, QByteArray::fromHex("800000ffffff7fffff000100")),
          {-1.0f, q(-0.5 / 8388607.5), 1.0f, q(256.5 / 8388607.5)}},
-        {"WAV 32-bit integer", wav(32, 1, le({-2147483648LL, 0, 2147483647, 1 << 20}, 4)),
+        {"WAV 32-bit integer",
+         wav(32, 1, le({-2147483648LL, 0, 2147483647, 1 << 20}, 4)),
          {-1.0f, q(0.5 / 2147483647.5), 1.0f, q(1048576.5 / 2147483647.5)}},
         {"AIFF-C NONE 32-bit integer", aiff(32, be({-2147483648LL, 2147483647}, 4), "NONE"), {-1.0f, 1.0f}},
         {"WAV float, unscaled and unclipped", wav(32, 3, floats({1.5f, -2.0f, 0.25f}, true)), {1.5f, -2.0f, 0.25f}},
@@ -155,7 +162,12 @@ TEST_F(SoundFileRead, FilesOfNeitherTypeFailWithoutAMessage) {
 }
 
 TEST_F(SoundFileRead, AHeaderFaultLeavesNoStreamAndNoSound) {
-    Source("three.wav", WavFile([] { WavSpec s; s.channels = 3; s.data = QByteArray(600, 0); return s; }()));
+    Source("three.wav", WavFile([] {
+               WavSpec s;
+               s.channels = 3;
+               s.data = QByteArray(600, 0);
+               return s;
+           }()));
     Module1.x = platform::NewSampleBuffer(4);
     EXPECT_FALSE(SoundFile_Read());
     EXPECT_EQ(Messages(), QStringList{soundfile::kTooManyChannels});
@@ -271,7 +283,7 @@ TEST_F(SoundFileRead, ASoundOf2To29SamplesOrMoreIsRefusedAsTooLarge) {
 
 TEST_F(SoundFileRead, AHeaderWithTimeButNoWholeFrameIsRefusedAsTooSmall) {
     WavSpec s;
-    s.byteRate = 1;  // two bytes last two seconds ...
+    s.byteRate = 1;    // two bytes last two seconds ...
     s.blockAlign = 4;  // ... but hold no frame of four bytes
     s.data = QByteArray(2, '\0');
     Source("nothing.wav", WavFile(s));

@@ -57,7 +57,8 @@ TEST_F(SoundFileWrite, WavSizesOfA16BitMonoSoundOf1000Samples) {
         std::int32_t fmtSize;
         int riffSize;
         int dataTagAt;
-    } cases[] = {{"16-byte fmt chunk", 16, 2036, 36}, {"18-byte fmt chunk", 18, 2038, 38}, {"40-byte fmt chunk", 40, 2038, 38}};
+    } cases[] = {
+        {"16-byte fmt chunk", 16, 2036, 36}, {"18-byte fmt chunk", 18, 2038, 38}, {"40-byte fmt chunk", 40, 2038, 38}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WavSpec s;
@@ -203,8 +204,8 @@ TEST_F(SoundFileWrite, EachCodingQuantisesByTheInverseFormula) {
         {"WAV 16: a gain beyond full scale clips", SilentWav(16), 44, 0.75f, 2.0f, "ff7f"},
         {"WAV 16: a gain of one half", SilentWav(16), 44, 1.0f, 0.5f, "ff3f"},
         {"WAV 16: below -1.0 clips", SilentWav(16), 44, -7.0f, 1.0f, "0080"},
-        {"WAV 16: not a number is written as 0.0",
-         SilentWav(16), 44, std::numeric_limits<float>::quiet_NaN(), 1.0f, "ffff"},
+        {"WAV 16: not a number is written as 0.0", SilentWav(16), 44, std::numeric_limits<float>::quiet_NaN(), 1.0f,
+         "ffff"},
         {"WAV 8: -1.0", SilentWav(8), 44, -1.0f, 1.0f, "00"},
         {"WAV 8: +1.0", SilentWav(8), 44, 1.0f, 1.0f, "ff"},
         {"WAV 8: the middle code", SilentWav(8), 44, q(0.5 / 127.5), 1.0f, "80"},
@@ -244,7 +245,8 @@ TEST_F(SoundFileWrite, LoadedCodesComeBackUnchangedAtGainOne) {
     ByteWriter codes16(false);
     for (int s = -32768; s < 32768; s += 7) codes16.I16(s);
     codes16.I16(32767);
-    const std::vector<int> values24 = {-8388608, -8388607, -1, 0, 1, 123456, -654321, 8388351, 8388352, 8388353, 8388607};
+    const std::vector<int> values24 = {-8388608, -8388607, -1,      0,       1,      123456,
+                                       -654321,  8388351,  8388352, 8388353, 8388607};
     ByteWriter codes24(true);
     for (int v : values24) codes24.I24(v);
     ByteWriter codes24be(false);
@@ -252,7 +254,8 @@ TEST_F(SoundFileWrite, LoadedCodesComeBackUnchangedAtGainOne) {
     QByteArray capped24, capped24be;
     {
         ByteWriter le(true), be(false);
-        for (int v : values24) le.I24(std::min(v, samplecodec::kMax24BitWritten)), be.I24(std::min(v, samplecodec::kMax24BitWritten));
+        for (int v : values24)
+            le.I24(std::min(v, samplecodec::kMax24BitWritten)), be.I24(std::min(v, samplecodec::kMax24BitWritten));
         capped24 = le.data;
         capped24be = be.data;
     }
@@ -269,11 +272,40 @@ TEST_F(SoundFileWrite, LoadedCodesComeBackUnchangedAtGainOne) {
         {"WAV 24-bit, capped at the top", {}, 44, codes24.data, capped24},
         {"AIFF 24-bit, capped at the top", {}, 54, codes24be.data, capped24be},
     };
-    cases[0].source = [&] { WavSpec s; s.sampleRate = 100; s.bits = 8; s.data = codes8.data; return WavFile(s); }();
-    cases[1].source = [&] { AiffSpec s; s.sampleRate = 100; s.bits = 8; s.data = codes8.data; return AiffFile(s); }();
-    cases[2].source = [&] { AiffSpec s; s.sampleRate = 100; s.data = codes16.data; return AiffFile(s); }();
-    cases[3].source = [&] { WavSpec s; s.sampleRate = 100; s.bits = 24; s.data = codes24.data; return WavFile(s); }();
-    cases[4].source = [&] { AiffSpec s; s.sampleRate = 100; s.bits = 24; s.data = codes24be.data; return AiffFile(s); }();
+    cases[0].source = [&] {
+        WavSpec s;
+        s.sampleRate = 100;
+        s.bits = 8;
+        s.data = codes8.data;
+        return WavFile(s);
+    }();
+    cases[1].source = [&] {
+        AiffSpec s;
+        s.sampleRate = 100;
+        s.bits = 8;
+        s.data = codes8.data;
+        return AiffFile(s);
+    }();
+    cases[2].source = [&] {
+        AiffSpec s;
+        s.sampleRate = 100;
+        s.data = codes16.data;
+        return AiffFile(s);
+    }();
+    cases[3].source = [&] {
+        WavSpec s;
+        s.sampleRate = 100;
+        s.bits = 24;
+        s.data = codes24.data;
+        return WavFile(s);
+    }();
+    cases[4].source = [&] {
+        AiffSpec s;
+        s.sampleRate = 100;
+        s.bits = 24;
+        s.data = codes24be.data;
+        return AiffFile(s);
+    }();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoadSource(c.source);
@@ -284,10 +316,16 @@ TEST_F(SoundFileWrite, LoadedCodesComeBackUnchangedAtGainOne) {
 
 TEST_F(SoundFileWrite, EightBitSampleDataOfOddLengthHasNoPadByte) {
     LoadSource(SilentWav(8));
-    const QByteArray out = ReadFileBytes(Save(std::vector<float>(1001, 0.0f)));
+    QByteArray out = ReadFileBytes(Save(std::vector<float>(1001, 0.0f)));
     EXPECT_EQ(out.size(), 44 + 1001);
     EXPECT_EQ(le32(out, 4), 1001 + 36);
     EXPECT_EQ(le32(out, 40), 1001);
+
+    LoadSource(SilentAiff(8));
+    out = ReadFileBytes(Save(std::vector<float>(1001, 0.0f)));
+    EXPECT_EQ(out.size(), 54 + 1001);
+    EXPECT_EQ(be32(out, 4), 1001 + 8 + 38);
+    EXPECT_EQ(be32(out, 42), 1001 + 8);
 }
 
 TEST_F(SoundFileWrite, ACompletedWriteReportsItsPathAndClearsTheDestination) {
@@ -387,6 +425,10 @@ TEST_F(SoundFileWrite, ADestinationThatCannotBeCreatedIsRaisedAndNothingIsWritte
 }
 
 TEST_F(SoundFileWrite, WithoutADestinationOrASoundNothingIsWritten) {
+    PrepareSave(std::vector<float>(10, 0.0f));
+    EXPECT_THROW(SoundFile_Write(), platform::FrameworkError) << "no sound was ever loaded";
+    EXPECT_FALSE(QFileInfo::exists(dir.Path("out")));
+
     LoadSource(SilentWav(16));
     PrepareSave(std::vector<float>(10, 0.0f));
     Module1.y.reset();

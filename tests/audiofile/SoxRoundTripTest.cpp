@@ -25,10 +25,11 @@ struct Format {
     const char* resolutionLine;
     int bits;  // 0: float samples
     int sndfileFormat;
-    const char* formWord;  // bytes 8 to 11 of the file
+    const char* formWord;     // bytes 8 to 11 of the file
     bool extensible = false;  // sox writes WAVE_FORMAT_EXTENSIBLE; saved as a standard WAV
 };
 
+// clang-format off
 const Format kFormats[] = {
     {"WAV 8-bit mono", {"-b", "8", "-e", "unsigned-integer"}, "wav", 8000, 1, "Format: WAVE", "Bit Resolution: 8-bit", 8,
      SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "WAVE"},
@@ -69,6 +70,7 @@ const Format kFormats[] = {
     {"AIFF-C fl32 mono", {"-b", "32", "-e", "floating-point", "-t", "aifc"}, "aifc", 44100, 1, "Format: AIFF-C",
      "Bit Resolution: 32-bit float", 0, SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "AIFC"},
 };
+// clang-format on
 
 QString kilohertz(int rate) {
     switch (rate) {

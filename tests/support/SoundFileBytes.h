@@ -77,12 +77,12 @@ struct WavSpec {
     std::int16_t formatTag = 1;
     std::int16_t channels = 1;
     std::int32_t sampleRate = 44100;
-    std::optional<std::int32_t> byteRate;     // default: rate x block align
-    std::optional<std::int16_t> blockAlign;   // default: channels x bits / 8
+    std::optional<std::int32_t> byteRate;    // default: rate x block align
+    std::optional<std::int16_t> blockAlign;  // default: channels x bits / 8
     std::int16_t bits = 16;
-    QByteArray fmtExtra;                      // after the 16 bytes of fields; padded to fmtSize
-    QByteArray beforeData;                    // whole chunks between fmt and data
-    std::optional<std::int32_t> dataSize;     // default: the size of data
+    QByteArray fmtExtra;                   // after the 16 bytes of fields; padded to fmtSize
+    QByteArray beforeData;                 // whole chunks between fmt and data
+    std::optional<std::int32_t> dataSize;  // default: the size of data
     QByteArray data;
 };
 
@@ -117,12 +117,12 @@ struct AiffSpec {
     std::optional<std::int32_t> frames;  // default: from the size of data
     std::int16_t bits = 16;
     double sampleRate = 44100;
-    std::optional<Extended80> rawRate;   // instead of sampleRate
+    std::optional<Extended80> rawRate;  // instead of sampleRate
     QByteArray compressionType = "NONE";
     QByteArray compressionName = "not compressed";
-    std::int32_t offset = 0;             // SSND offset: that many bytes before the samples
+    std::int32_t offset = 0;  // SSND offset: that many bytes before the samples
     std::int32_t blockSize = 0;
-    QByteArray beforeComm;               // whole chunks before COMM
+    QByteArray beforeComm;  // whole chunks before COMM
     QByteArray data;
 };
 
