@@ -1,4 +1,215 @@
+#include "audiofile/RoutineErrors.h"
+#include "audiofile/SampleCodec.h"
 #include "audiofile/SoundFile.h"
+#include "platform/CooperativeThread.h"
+#include "platform/Dialogs.h"
+#include "platform/FrameworkError.h"
+#include "platform/NumberText.h"
+#include "shared/MainWindow.h"
+#include "shared/Module1.h"
 
-// Placeholder until the writer lands.
-void SoundFile_Write() {}
+#include <cmath>
+
+using namespace soundfile;
+using samplecodec::Coding;
+
+namespace {
+
+const QString kRoutine = "Module1.SoundFile_Write%%";
+
+// Sizes of the file about to be written, in 64 bits so that a sound too long
+// for the formats' 32-bit size fields is caught before anything is written.
+struct Sizes {
+    std::int64_t fmtSize = 16;   // WAV
+    std::int64_t dataSize = 0;   // WAV data chunk, or AIFF SSND chunk
+    std::int64_t chunkSize = 0;  // RIFF or FORM chunk
+    std::int64_t frames = 0;     // AIFF
+    bool fver = false;           // AIFF-C
+    bool namePad = false;        // AIFF-C
+};
+
+Sizes computeSizes() {
+    const auto& m = Module1;
+    // Only the records of a successful load describe a sound that can be
+    // written; anything else would divide by zero or mislabel the data.
+    const std::int16_t bits = m.wave2.BitsPerSample;
+    if (m.wave2.NumChannels <= 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        throw platform::FrameworkError(platform::error_number::kNilObject, "No sound format to write");
+    Sizes s;
+    if (m.wavfile) {
+        // A source fmt chunk declared shorter than its 16 bytes of fields is
+        // written with the size of the fields that follow.
+        s.fmtSize = m.wave2.Subchunk1Size == 18 ? 18 : 16;
+        s.dataSize = static_cast<std::int64_t>(m.destlen * (m.wave2.BitsPerSample / 8.0));
+        s.chunkSize = s.dataSize + 36 + (s.fmtSize - 16);
+    } else {
+        s.dataSize = static_cast<std::int64_t>(m.destlen * (m.aiff3.SampleSize / 8.0) + 8);
+        s.frames = m.destlen / m.wave2.NumChannels;
+        s.chunkSize = s.dataSize + 38;
+        if (m.aiff1.Format == "AIFC") {
+            s.fver = m.aiff2.SubchunkId == "FVER";
+            const int n = m.aiff3.CompressionNameLength;
+            // The length byte and the name together take an even number of bytes.
+            s.namePad = n % 2 == 0;
+            s.chunkSize += (s.fver ? 12 : 0) + 5 + n + (s.namePad ? 1 : 0);
+        }
+    }
+    if (s.chunkSize > 2147483647)
+        throw platform::FrameworkError(platform::error_number::kIO, "The sound is too long for its file format");
+    return s;
+}
+
+void writeWavHeader(platform::BinaryStream& out, const Sizes& s) {
+    auto& m = Module1;
+    m.wave3.Subchunk2Size = static_cast<std::int32_t>(s.dataSize);
+    m.wave1.ChunkSize = static_cast<std::int32_t>(s.chunkSize);
+    out.SetLittleEndian(true);
+    out.WriteTag(m.wave1.ChunkId);
+    out.WriteInt32(m.wave1.ChunkSize);
+    out.WriteTag(m.wave1.Format);
+    const auto& fmt = m.wave2;
+    out.WriteTag(fmt.SubchunkId);
+    out.WriteInt32(static_cast<std::int32_t>(s.fmtSize));
+    out.WriteInt16(fmt.AudioFormat);
+    out.WriteInt16(fmt.NumChannels);
+    out.WriteInt32(fmt.SampleRate);
+    out.WriteInt32(fmt.ByteRate);
+    out.WriteInt16(fmt.BlockAlign);
+    out.WriteInt16(fmt.BitsPerSample);
+    if (s.fmtSize == 18) out.WriteInt16(0);  // no extension bytes
+    out.WriteTag(m.wave3.SubchunkId);
+    out.WriteInt32(m.wave3.Subchunk2Size);
+}
+
+void writeAiffHeader(platform::BinaryStream& out, const Sizes& s) {
+    auto& m = Module1;
+    m.aiff4.ChunkSize = static_cast<std::int32_t>(s.dataSize);
+    m.aiff3.NumSampleFrames = static_cast<std::int32_t>(s.frames);
+    m.aiff1.ChunkSize = static_cast<std::int32_t>(s.chunkSize);
+    const bool aifc = m.aiff1.Format == "AIFC";
+    out.SetLittleEndian(false);
+    out.WriteTag(m.aiff1.ChunkId);
+    out.WriteInt32(m.aiff1.ChunkSize);
+    out.WriteTag(m.aiff1.Format);
+    if (aifc && s.fver) {
+        out.WriteTag(m.aiff2.SubchunkId);
+        out.WriteInt32(m.aiff2.ChunkSize);
+        out.WriteInt32(m.aiff2.Timestamp);
+    }
+    const auto& comm = m.aiff3;
+    out.WriteTag(comm.SubchunkId);
+    out.WriteInt32(comm.ChunkSize);
+    out.WriteInt16(comm.NumChannels);
+    out.WriteInt32(comm.NumSampleFrames);
+    out.WriteInt16(comm.SampleSize);
+    out.WriteInt16(comm.SampleRateA);
+    for (long i = 0; i < 8; ++i) out.WriteUInt8(comm.SampleRateB[i]);
+    if (aifc) {
+        out.WriteTag(comm.CompressionType);
+        out.WriteUInt8(comm.CompressionNameLength);
+        for (long i = 0; i < comm.CompressionNameLength; ++i) out.WriteUInt8(m.pstringb[i]);
+        if (s.namePad) out.WriteUInt8(0);
+    }
+    const auto& ssnd = m.aiff4;
+    out.WriteTag(ssnd.SubchunkId);
+    out.WriteInt32(ssnd.ChunkSize);
+    out.WriteInt32(ssnd.Offset);
+    out.WriteInt32(ssnd.BlockSize);
+}
+
+// Quantises one sample, already clipped to -1.0..+1.0, and writes it in the
+// stream's byte order.
+void writeSample(platform::BinaryStream& out, Coding coding, float v) {
+    auto& bit24 = Module1.bit24;
+    switch (coding) {
+        case Coding::kFloat32: out.WriteSingle(v); return;
+        case Coding::kInt32: out.WriteInt32(samplecodec::ToInt32(v)); return;
+        case Coding::kInt24Wav: {
+            const std::int32_t s = samplecodec::ToInt24(v);
+            bit24.High = samplecodec::High24(s);
+            bit24.Low = samplecodec::Low24(s);
+            out.WriteUInt8(bit24.Low);
+            out.WriteInt16(bit24.High);
+            return;
+        }
+        case Coding::kInt24Aiff: {
+            const std::int32_t s = samplecodec::ToInt24(v);
+            bit24.High = samplecodec::High24(s);
+            bit24.Low = samplecodec::Low24(s);
+            out.WriteInt16(bit24.High);
+            out.WriteUInt8(bit24.Low);
+            return;
+        }
+        case Coding::kInt16: out.WriteInt16(samplecodec::ToInt16(v)); return;
+        case Coding::kOffset8: out.WriteUInt8(samplecodec::ToOffset8(v)); return;
+        case Coding::kSigned8: out.WriteUInt8(static_cast<std::uint8_t>(samplecodec::ToOffset8(v) ^ 0x80)); return;
+    }
+}
+
+}  // namespace
+
+void SoundFile_Write() {
+    auto& m = Module1;
+    platform::BinaryStreamPtr out;
+    const platform::FileRefPtr destination = m.ff;  // valid through the yields
+    bool created = false;
+    try {
+        const platform::FileRef& ff = RequireFile(destination);
+        if (!m.y) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object: no sound");
+        const QString path = ff.ParentPosixPath() + "/" + ff.Name();
+
+        const Sizes sizes = computeSizes();
+        out = platform::BinaryStream::Create(ff);
+        created = true;
+        if (m.wavfile) {
+            writeWavHeader(*out, sizes);
+        } else {
+            writeAiffHeader(*out, sizes);
+        }
+
+        m.progbarrate = m.progbarstep / m.destlen;
+        std::int32_t nextProgress = m.interval;
+        const platform::SampleBufferPtr sound = m.y;  // valid through the yields
+        const platform::SampleBuffer& y = *sound;
+        const Coding coding = samplecodec::CodingOf(m.wave2.BitsPerSample, m.float32, m.wavfile);
+        Control& button = MainWindow().Button_Save();
+
+        for (std::int32_t i = 0; i < m.destlen; ++i) {
+            if (i > nextProgress) {
+                if (m.canceltask) {
+                    m.canceltask = false;
+                    CloseQuietly(out);
+                    if (ff.Exists()) ff.Delete();
+                    m.ff.reset();
+                    return;
+                }
+                nextProgress += m.interval;
+                button.SetText(platform::NumberToText(std::round(m.progbar)) + "%");
+            }
+            m.x32f = y.SingleValue(static_cast<std::size_t>(i) * 4) * m.normalize;
+            if (m.x32f > 1.0f) m.x32f = 1.0f;
+            if (m.x32f < -1.0f) m.x32f = -1.0f;
+            // A sample that is not a number (an infinite gain times silence)
+            // has no code; it is written as silence.
+            if (std::isnan(m.x32f)) m.x32f = 0.0f;
+            writeSample(*out, coding, m.x32f);
+            m.progbar += m.progbarrate;
+            platform::Yield();
+        }
+
+        button.SetText("100%");
+        // Closing flushes the last buffer: a write that failed is raised here,
+        // before the user is told the file was saved.
+        out->Close();
+        out.reset();
+        platform::CurrentDialogs().MessageBox("Done! Processed file saved to..." + QString(QChar(13)) +
+                                              QString(QChar(13)) + path);
+        m.ff.reset();
+    } catch (...) {
+        CloseQuietly(out);
+        // Only a file this call created is removed: a destination that could
+        // not be opened may be someone's existing file.
+        if (created && destination->Exists()) destination->Delete();
+        RethrowFromRoutine(kRoutine);
+    }
+}

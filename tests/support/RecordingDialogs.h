@@ -6,8 +6,7 @@
 #include <memory>
 
 // Dialogs for tests: message boxes are recorded instead of shown, and the
-// open and save dialogs answer with the files the test set (nullptr: the
-// user cancelled). Installed for as long as the object lives.
+// open and save dialogs answer with the files the test chose.
 class RecordingDialogs : public platform::Dialogs {
 public:
     void MessageBox(const QString& text) override { messages << text; }
@@ -23,7 +22,7 @@ public:
     platform::FileRefPtr saveAnswer;
 };
 
-// Installs a RecordingDialogs while it lives, and Qt's dialogs again after.
+// Installs a RecordingDialogs for the life of this object.
 class InstalledRecordingDialogs {
 public:
     InstalledRecordingDialogs() : dialogs_(std::make_shared<RecordingDialogs>()) { platform::InstallDialogs(dialogs_); }
@@ -31,8 +30,8 @@ public:
     InstalledRecordingDialogs(const InstalledRecordingDialogs&) = delete;
     InstalledRecordingDialogs& operator=(const InstalledRecordingDialogs&) = delete;
 
-    RecordingDialogs& operator*() { return *dialogs_; }
-    RecordingDialogs* operator->() { return dialogs_.get(); }
+    RecordingDialogs* operator->() const { return dialogs_.get(); }
+    RecordingDialogs& operator*() const { return *dialogs_; }
 
 private:
     std::shared_ptr<RecordingDialogs> dialogs_;
