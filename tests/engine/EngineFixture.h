@@ -42,12 +42,17 @@ protected:
         Module1_Reset();
         Module1.filenumber = 1;
         Module1.f = std::make_shared<platform::FileRef>(temp.Path("tone.wav").toStdString());
-        Module1.ff = std::make_shared<platform::FileRef>(temp.Path("out.wav").toStdString());
+        ChooseDestination();
         window.editField1.text = "100%";
         window.editField2.text = "1000";
         window.editField3.text = "0";
     }
     void TearDown() override { Module1_Reset(); }
+
+    // The save dialog's answer; the writer clears it after every write.
+    void ChooseDestination() {
+        Module1.ff = std::make_shared<platform::FileRef>(temp.Path("out.wav").toStdString());
+    }
 
     // Fills x with `frames` frames; sample(frame, channel) gives each value.
     void Load(std::int32_t frames, std::int16_t channels, const std::function<float(int, int)>& sample,
@@ -85,6 +90,7 @@ protected:
         window.editField3.text = transpose;
         window.option_Revised.value = revised;
         Module1.previewing = preview;
+        if (!preview) ChooseDestination();
         QString percent = timeFactor;
         percent.remove('%');
         Sound_Process(platform::Currency::FromDouble(percent.toDouble()), cycle.toInt(), transpose.toInt());

@@ -138,6 +138,7 @@ TEST_F(SoundProcess, AnyChangedKeyMeansProcessingAgain) {
         Module1.f = std::make_shared<platform::FileRef>(temp.Path("tone.wav").toStdString());
         Preview("150%", "1000", "+5");
         Module1.previewing = false;
+        ChooseDestination();
         row.change(*this);
         const QString factor = window.editField1.text;
         Sound_Process(platform::Currency::FromDouble(platform::TextToNumber(factor)),
