@@ -271,11 +271,29 @@ TEST_F(Window1Controls, InformationPanelShowsItsLabelsOnSixLines) {
     EXPECT_EQ(w().StaticText4().text(), "File Name:\nFormat:\nBit Resolution:\nSample Rate:\nChannels:\nDuration:");
 }
 
-TEST_F(Window1Controls, ScreenshotOfTheWindowIsSavedInTheBuildFolder) {
-    // build/window.png, for anyone who wants to look at the window.
-    const QString path = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../window.png");
-    const QPixmap shot = w().grab();
-    ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.deviceIndependentSize().toSize(), QSize(304, 472));
-    EXPECT_TRUE(shot.save(path, "PNG"));
+TEST_F(Window1Controls, ScreenshotsOfTheWindowAreSavedInTheBuildFolder) {
+    // build/window.png as the window starts, and build/window-ready.png as it
+    // looks with a sound loaded, both lamps lit and a field being edited: for
+    // anyone who wants to look at the window. Under Xvfb with
+    // QT_QPA_PLATFORM=xcb they show the real platform's drawing.
+    const QDir build(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(".."));
+    const QPixmap start = w().grab();
+    ASSERT_FALSE(start.isNull());
+    EXPECT_EQ(start.deviceIndependentSize().toSize(), QSize(304, 472));
+    EXPECT_TRUE(start.save(build.filePath("window.png"), "PNG"));
+
+    for (Control* control : std::initializer_list<Control*>{
+             &w().Rectangle1, &w().StaticText4(), &w().EditField1(), &w().EditField2(), &w().EditField3(),
+             &w().Rectangle2, &w().Rectangle3, &w().Button_ResetTimeFactor, &w().Button_ResetCycleLength,
+             &w().Button_ResetTranspose, &w().Button_Play(), &w().Button_Loop(), &w().Button_Preview(),
+             &w().Button_Save(), &w().Option_Revised(), &w().Option_Classic})
+        control->SetEnabled(true);
+    w().StaticText4().SetText("File Name: voice.wav\rFormat: WAVE\rBit Resolution: 16 bits\rSample Rate: 44.1 kHz\r"
+                              "Channels: 2\rDuration: 0:03.250");
+    w().EditField1().SetText("150%");
+    w().EditField2().SetText("1000");
+    w().EditField3().SetText("+5");
+    w().EditField2().setFocus();
+    const QPixmap ready = w().grab();
+    EXPECT_TRUE(ready.save(build.filePath("window-ready.png"), "PNG"));
 }

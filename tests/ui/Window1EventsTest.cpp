@@ -277,3 +277,19 @@ TEST_F(Window1Events, AnErrorInAHandlerGoesToTheErrorReportNotIntoQt) {
     EXPECT_THROW(std::rethrow_exception(reported[0]), platform::FrameworkError);
     EXPECT_TRUE(w().isVisible());
 }
+
+TEST_F(Window1Events, AFileDroppedOnAFieldIsDroppedOnTheWindowNotTypedIntoTheField) {
+    w().EditField1().setEnabled(true);
+    w().EditField1().SetText("150%");
+    int started = 0;
+    w().Thread_Open.SetBody([&] { ++started; });
+    TempDir dir;
+    auto data = filesData({makeFile(dir, "dropped.wav")});
+    data->setText(dir.Path("dropped.wav"));  // file managers offer the path as text too
+    dropOn(w().EditField1(), *data);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w().Thread_Open.IsRunning(); }));
+    EXPECT_EQ(w().EditField1().text(), "150%");
+    ASSERT_TRUE(Module1.f);
+    EXPECT_EQ(Module1.f->Name(), "dropped.wav");
+    EXPECT_EQ(started, 1);
+}
