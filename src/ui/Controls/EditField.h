@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/Controls/ControlWidget.h"
+
+#include <QLineEdit>
+#include <QPoint>
+#include <functional>
+
+namespace ui {
+
+// A single-line parameter field. Its hooks see every event before the line
+// edit acts on it:
+// - KeyDown gets each key as one character (see KeyCodes.h); True consumes
+//   it. A key typed with Ctrl (the Command key) goes to CommandKey instead
+//   and is always consumed, so a paste or undo shortcut cannot slip a text
+//   past the key filter.
+// - GotFocus and LostFocus follow the keyboard focus the user and the
+//   program move. A window that is merely deactivated keeps its field's
+//   focus, so the field neither loses nor regains it then.
+// - TextChange runs for every change of the text, typed or set.
+// - MouseDown gets a press; when it answers True the line edit leaves the
+//   press alone and MouseUp gets the release that ends it.
+// Text drops and input methods are off: every character arrives as a key.
+class EditField : public ControlWidget<QLineEdit> {
+public:
+    EditField();
+
+    std::function<void()> TextChange;
+    std::function<void()> GotFocus;
+    std::function<void()> LostFocus;
+    std::function<bool(const QString& key)> KeyDown;
+    std::function<bool(int x, int y)> MouseDown;
+    std::function<void(int x, int y)> MouseUp;
+    std::function<void(const QString& key)> CommandKey;
+
+    QString Text() const override { return text(); }
+    void SetText(const QString& text) override { setText(text); }
+
+    // Selection in the framework's terms: where the selection (or the bare
+    // caret) starts, and how many characters it spans. Setting the start
+    // moves the caret there and drops the selection.
+    int SelStart() const;
+    void SetSelStart(int start);
+    int SelLength() const;
+    void SetSelLength(int length);
+
+    // The pointer's position on the screen as this field's own mouse events
+    // last reported it; it follows the pointer while a press on the field is
+    // held, since the field keeps the mouse until the release.
+    QPoint PointerGlobalPosition() const { return pointer_; }
+
+    // True between GotFocus and LostFocus.
+    bool HasFocusNow() const { return focused_; }
+
+    // Delivers LostFocus if the field still counts as focused but Qt no longer
+    // gives it the focus (a focus cleared while the window was inactive sends
+    // no event).
+    void SettleLostFocus();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool keyPress(QKeyEvent* event);
+    bool mouse(QMouseEvent* event);
+
+    QPoint pointer_;
+    bool focused_ = false;
+    bool pressTaken_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// Dialogs that nobody has to click: message texts are recorded, and the open
+// and save dialogs answer from lists the test fills (an empty list, or a nil
+// entry, is a cancel). Every request is recorded too.
+class ScriptedDialogs : public platform::Dialogs {
+public:
+    // Installs a fresh set for the rest of the run (until the next Install)
+    // and returns it.
+    static std::shared_ptr<ScriptedDialogs> Install();
+
+    void MessageBox(const QString& text) override;
+    platform::FileRefPtr OpenFile(const QList<platform::FileTypeFilter>& types) override;
+    platform::FileRefPtr SaveFile(const QString& proposedName, const platform::FileTypeFilter& type) override;
+
+    // Every message box text, in order.
+    QStringList Messages;
+    // Runs while a message box is "shown", after the text is recorded; a test
+    // may act from inside the modal box here (or throw).
+    std::function<void(const QString& text)> OnMessage;
+
+    // Answers of the next open and save dialogs, taken from the front.
+    QList<platform::FileRefPtr> OpenAnswers;
+    QList<platform::FileRefPtr> SaveAnswers;
+
+    // What the dialogs were asked.
+    QList<QList<platform::FileTypeFilter>> OpenRequests;
+    QStringList ProposedNames;
+    QList<platform::FileTypeFilter> SaveTypes;
+};
