@@ -1,0 +1,214 @@
+// The headless driver: does with the real main window what a user does —
+// open a file, type the parameters, choose the algorithm, preview or save —
+// and prints what happened and how long each phase took, as one JSON object.
+//
+//   vemtrix-drive IN [--tf TEXT] [--cycle TEXT] [--tr TEXT] [--alg R|C]
+//                    (--info | --preview | --save OUT)
+//
+// Runs offscreen unless QT_QPA_PLATFORM names another platform.
+#include "app/Startup.h"
+#include "platform/CooperativeThread.h"
+#include "platform/Dialogs.h"
+#include "shared/Module1.h"
+#include "ui/Window1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <sys/resource.h>
+
+namespace {
+
+// Dialogs that answer as the command line says and record every message.
+class DriverDialogs : public platform::Dialogs {
+public:
+    void MessageBox(const QString& text) override { messages << text; }
+    platform::FileRefPtr OpenFile(const QList<platform::FileTypeFilter>&) override { return openAnswer; }
+    platform::FileRefPtr SaveFile(const QString&, const platform::FileTypeFilter&) override { return saveAnswer; }
+
+    QStringList messages;
+    platform::FileRefPtr openAnswer;
+    platform::FileRefPtr saveAnswer;
+};
+
+struct Options {
+    QString input;
+    std::optional<QString> timeFactor, cycle, transpose, algorithm;
+    enum class Road { kInfo, kPreview, kSave } road = Road::kInfo;
+    QString output;
+};
+
+std::optional<Options> parse(const QStringList& args) {
+    Options options;
+    bool roadGiven = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto next = [&]() -> std::optional<QString> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        if (a == "--tf") options.timeFactor = next();
+        else if (a == "--cycle") options.cycle = next();
+        else if (a == "--tr") options.transpose = next();
+        else if (a == "--alg") options.algorithm = next();
+        else if (a == "--info") options.road = Options::Road::kInfo, roadGiven = true;
+        else if (a == "--preview") options.road = Options::Road::kPreview, roadGiven = true;
+        else if (a == "--save") {
+            auto out = next();
+            if (!out) return std::nullopt;
+            options.road = Options::Road::kSave, options.output = *out, roadGiven = true;
+        } else if (options.input.isEmpty() && !a.startsWith("--")) options.input = a;
+        else return std::nullopt;
+    }
+    if (options.input.isEmpty() || !roadGiven) return std::nullopt;
+    if (options.algorithm && *options.algorithm != "R" && *options.algorithm != "C") return std::nullopt;
+    return options;
+}
+
+QString json(const QString& text) {
+    QString out = "\"";
+    for (QChar c : text) {
+        switch (c.unicode()) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c.unicode() < 0x20) out += QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+                else out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The longest gap between ticks of a 5 ms timer on the event loop: how long
+// the window went without a turn.
+class GapMeter {
+public:
+    GapMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            qint64 now = clock_.nsecsElapsed();
+            if (last_ >= 0) longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start(5);
+    }
+    double LongestMs() const { return static_cast<double>(longest_) / 1e6; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = -1;
+    qint64 longest_ = 0;
+};
+
+void runWhile(const std::function<bool()>& busy) {
+    while (busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void typeInto(Window1& window, ui::EditField& field, const QString& text) {
+    field.setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    field.selectAll();
+    QTest::keyClicks(&field, text);
+    window.ClearKeyboardFocus();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    auto options = parse(QCoreApplication::arguments());
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: vemtrix-drive IN [--tf TEXT] [--cycle TEXT] [--tr TEXT] [--alg R|C] "
+                     "(--info | --preview | --save OUT)\n");
+        return 2;
+    }
+
+    auto dialogs = std::make_shared<DriverDialogs>();
+    platform::InstallDialogs(dialogs);
+    dialogs->openAnswer = platform::FileRef::FromQString(options->input);
+    if (options->road == Options::Road::kSave) dialogs->saveAnswer = platform::FileRef::FromQString(options->output);
+
+    Module1_CreateArrays();
+    Startup();
+    Window1* window = DefaultWindow();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) std::fprintf(stderr, "vemtrix-drive: the window did not become active\n");
+    QCoreApplication::processEvents();
+
+    GapMeter gaps;
+    QElapsedTimer clock;
+    double loadSeconds = 0, processSeconds = 0, writeSeconds = 0;
+
+    clock.start();
+    QTest::mouseClick(&window->Button_Open(), Qt::LeftButton);
+    runWhile([&] { return window->Thread_Open.IsRunning(); });
+    loadSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const bool loaded = static_cast<bool>(Module1.x);
+    const qint64 samplesIn = loaded ? Module1.sourcelen : 0;
+
+    if (loaded) {
+        if (options->timeFactor) typeInto(*window, window->EditField1(), *options->timeFactor);
+        if (options->cycle) typeInto(*window, window->EditField2(), *options->cycle);
+        if (options->transpose) typeInto(*window, window->EditField3(), *options->transpose);
+        if (options->algorithm == "R") QTest::mouseClick(&window->Option_Revised(), Qt::LeftButton);
+        if (options->algorithm == "C") QTest::mouseClick(&window->Option_Classic, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    bool completed = loaded;
+    if (loaded && options->road == Options::Road::kPreview) {
+        clock.restart();
+        QTest::mouseClick(&window->Button_Preview(), Qt::LeftButton);
+        runWhile([&] { return window->Thread_Preview.IsRunning(); });
+        processSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        completed = Module1.processcomplete;
+    } else if (loaded && options->road == Options::Road::kSave) {
+        clock.restart();
+        QTest::mouseClick(&window->Button_Save(), Qt::LeftButton);
+        // The engine marks its run complete just before it hands over to the
+        // writer: that moment splits processing from writing.
+        qint64 processedAt = -1;
+        runWhile([&] {
+            if (processedAt < 0 && Module1.processcomplete) processedAt = clock.nsecsElapsed();
+            return window->Thread_Save.IsRunning();
+        });
+        const qint64 total = clock.nsecsElapsed();
+        if (processedAt < 0) processedAt = 0;  // the save short cut only writes
+        processSeconds = static_cast<double>(processedAt) / 1e9;
+        writeSeconds = static_cast<double>(total - processedAt) / 1e9;
+        completed = !dialogs->messages.isEmpty() && dialogs->messages.last().startsWith("Done!");
+    }
+    const qint64 samplesOut = Module1.y ? Module1.destlen : 0;
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    QStringList messages;
+    for (const QString& m : dialogs->messages) messages << json(m);
+
+    QString out = "{";
+    out += "\"info\": " + json(window->StaticText4().Text());
+    out += ", \"messages\": [" + messages.join(", ") + "]";
+    out += ", \"fields\": [" + json(window->EditField1().Text()) + ", " + json(window->EditField2().Text()) + ", " +
+           json(window->EditField3().Text()) + "]";
+    out += QString(", \"load_s\": %1, \"process_s\": %2, \"write_s\": %3").arg(loadSeconds).arg(processSeconds).arg(writeSeconds);
+    out += QString(", \"samples_in\": %1, \"samples_out\": %2").arg(samplesIn).arg(samplesOut);
+    out += QString(", \"peak_rss_mb\": %1").arg(static_cast<double>(usage.ru_maxrss) / 1024.0, 0, 'f', 1);
+    out += QString(", \"longest_gap_ms\": %1").arg(gaps.LongestMs(), 0, 'f', 2);
+    out += QString(", \"completed\": %1}").arg(completed ? "true" : "false");
+    std::printf("%s\n", out.toUtf8().constData());
+
+    ReleaseAtExit();
+    return completed ? 0 : 1;
+}
