@@ -30,6 +30,16 @@ inline platform::SampleBufferPtr BufferOf(const std::vector<float>& samples) {
     return buffer;
 }
 
+// Waits until the stream has played out its queue and stopped by itself;
+// false if it never does (a guard against a hung test only).
+inline bool WaitUntilStopped(playback::BufferedOutputStream& stream) {
+    for (int i = 0; i < 60000; ++i) {
+        if (stream.IsStreamActive() != 1) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 // Module1 and a fake main window as the window leaves them after an open:
 // the playback buttons idle, a sound device present, and errors that reach
 // the unhandled-error report failing the test.
@@ -66,16 +76,6 @@ protected:
         Module1.sourcelen = static_cast<std::int32_t>(samples.size());
         Module1.duration[0] = seconds;
         Module1.mins[0] = static_cast<std::int32_t>(seconds) / 60;
-    }
-
-    // Waits until the stream has played out its queue and stopped by itself;
-    // false if it never does (a guard against a hung test only).
-    static bool WaitUntilStopped(playback::BufferedOutputStream& stream) {
-        for (int i = 0; i < 60000; ++i) {
-            if (stream.IsStreamActive() != 1) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
     }
 
     FakeMainWindow window;

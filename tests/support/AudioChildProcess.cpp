@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* kChildVariable = "VEMTRIX_AUDIO_CHILD";
-constexpr int kChildTimeoutMs = 180000;  // only a guard against a hung child
+constexpr int kChildTimeoutMs = 120000;  // only a guard against a hung child
 
 // The PCM is defined inline: a named PCM referred to by "default" would be
 // listed by PortAudio as a second device.
