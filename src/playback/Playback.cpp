@@ -6,6 +6,7 @@
 #include "platform/NumberText.h"
 #include "playback/BufferedOutputStream.h"
 #include "playback/PlayTurn.h"
+#include "playback/PlayableLength.h"
 #include "shared/MainWindow.h"
 #include "shared/Module1.h"
 
@@ -30,15 +31,6 @@ std::int32_t toInt32(double value) {
     if (!(value > -2147483648.0)) return std::numeric_limits<std::int32_t>::min();
     if (!(value < 2147483647.0)) return kInt32Max;
     return static_cast<std::int32_t>(value);
-}
-
-// Byte positions in the sound are 32-bit, and the feed reads up to one block
-// past the end. A sound too long for them to address plays as far as they
-// reach, ending on a whole frame, rather than overflowing.
-std::int32_t playableBytes(std::size_t soundBytes, std::int64_t oneSecond, std::int64_t frameBytes) {
-    std::int64_t limit = oneSecond >= kInt32Max / 2 ? kInt32Max / 2 : kInt32Max - oneSecond;
-    limit -= limit % frameBytes;
-    return static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(soundBytes), limit));
 }
 
 // Arms the end-of-playback timer for the length of the sound: the whole
@@ -69,7 +61,7 @@ void playFromStart() {
 
     std::int64_t channels = Module1.wave2.NumChannels;
     std::int64_t oneSecond = static_cast<std::int64_t>(Module1.wave2.SampleRate) * channels * 4;
-    Module1.mbsize = playableBytes(sound->Size(), oneSecond, std::max<std::int64_t>(channels, 1) * 4);
+    Module1.mbsize = playback::PlayableBytes(static_cast<std::int64_t>(sound->Size()), oneSecond, channels * 4);
     if (Module1.mbsize < oneSecond) {
         Module1.bufferlen = Module1.mbsize;
         window.Timer2().SetPeriod(kShortFeedPeriod);
