@@ -293,3 +293,35 @@ TEST_F(SoundPlay, WithoutAnOutputDeviceTheStreamMessageIsShownAndNothingChanges)
     EXPECT_TRUE(window.button_Loop.enabled);
     EXPECT_FALSE(Module1.buffer) << "nothing was copied";
 }
+
+TEST_F(SoundPlay, AnErrorClosesAndDropsTheStreamAndIsPassedOnNamingSoundPlay) {
+    if (!RunInAudioChild(AudioSetup::FileSink)) return;
+    SinkCapture sink(PlayedFifoPath());
+    sink.AllowAll();
+    std::vector<float> sound = DistinctSamples(kBlock);
+    LoadSource(sound, kRate, kChannels, 1.0f);
+
+    // First with a new stream, then with one still playing a long queue.
+    for (bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "stream playing" : "new stream");
+        std::weak_ptr<BufferedOutputStream> stream;
+        if (playing) {
+            Module1.previewing = false;
+            Sound_Play();
+            for (int i = 0; i < 100; ++i) Module1.posb->AddFloatAudio(*Module1.x);
+            stream = Module1.posb;
+        }
+        Module1.previewing = true;  // and there is no processed sound
+        try {
+            Sound_Play();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::FrameworkError& error) {
+            EXPECT_EQ(error.Number(), platform::error_number::kNilObject);
+            EXPECT_EQ(error.Stack(), QStringList{"Module1.Sound_Play%%"});
+        }
+        EXPECT_FALSE(Module1.posb);
+        EXPECT_TRUE(stream.expired()) << "closed and released";
+        EXPECT_TRUE(dialogs->messages.isEmpty());
+        Sound_Stop();
+    }
+}
