@@ -66,6 +66,15 @@ TEST_F(Drag, APressStartsTheFieldsTimerAndGivesTheFocusAndTheReleaseStopsIt) {
     }
 }
 
+TEST_F(Drag, TheFieldsOwnTimerMakesTheSteps) {
+    // Without a hand-fired tick: the event loop runs the timer.
+    press(cycleLength());
+    at_.ry() -= 5;
+    QTest::mouseMove(&cycleLength(), at_);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cycleLength().Text() == "1010"; }, 10000));
+    release();
+}
+
 TEST_F(Drag, TheTimeFactorGoesByWholePercentsUpTo100AndBy25Above) {
     press(timeFactor());
     EXPECT_EQ(timeFactor().Text(), "100");
