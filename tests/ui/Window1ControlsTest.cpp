@@ -195,18 +195,22 @@ TEST_F(Window1Controls, NoWorkerThreadRunsAtStart) {
 }
 
 TEST_F(Window1Controls, FieldsRefuseCharactersBeyondTheirLimits) {
+    // The transpose field's key filter takes a third character only after a
+    // sign, so it is typed with one.
     struct LimitRow {
         ui::EditField* field;
         int limit;
+        QString typed;
     };
-    for (const LimitRow& row : {LimitRow{&w().EditField1(), 8}, LimitRow{&w().EditField2(), 4},
-                                LimitRow{&w().EditField3(), 3}}) {
+    for (const LimitRow& row : {LimitRow{&w().EditField1(), 8, "123456789"},
+                                LimitRow{&w().EditField2(), 4, "123456789"},
+                                LimitRow{&w().EditField3(), 3, "-123456789"}}) {
         SCOPED_TRACE(row.field->objectName().toStdString());
         EXPECT_EQ(row.field->maxLength(), row.limit);
         row.field->setEnabled(true);
         row.field->setFocus();
-        QTest::keyClicks(row.field, "123456789");
-        EXPECT_EQ(row.field->text(), QString("123456789").left(row.limit));
+        QTest::keyClicks(row.field, row.typed);
+        EXPECT_EQ(row.field->text(), row.typed.left(row.limit));
     }
 }
 
