@@ -5,15 +5,15 @@
 
 namespace {
 
-AiffSpec mono16(bool aifc = false) {
-    AiffSpec s;
+AiffLayout mono16(bool aifc = false) {
+    AiffLayout s;
     s.aifc = aifc;
     s.sampleRate = 100;
     s.data = QByteArray(20, '\0');  // 10 frames: 0.1 s
     return s;
 }
 
-AiffSpec with(AiffSpec s, const std::function<void(AiffSpec&)>& change) {
+AiffLayout with(AiffLayout s, const std::function<void(AiffLayout&)>& change) {
     change(s);
     return s;
 }
@@ -42,32 +42,32 @@ TEST_F(ReadHeaderAiff, EachRefusalShowsItsMessageAndClosesTheStream) {
         {"12 bytes", QByteArray("FORM\4\0\0\0AIFF", 12), soundfile::kHeaderNotExpected},
         {"15 bytes", QByteArray("FORM\4\0\0\0AIFFCOM", 15), soundfile::kHeaderNotExpected},
         {"no COMM chunk", noComm, soundfile::kHeaderNotExpected},
-        {"three channels", AiffFile(with(mono16(), [](AiffSpec& s) { s.channels = 3; })), soundfile::kTooManyChannels},
-        {"12-bit", AiffFile(with(mono16(), [](AiffSpec& s) { s.bits = 12; })),
+        {"three channels", AiffFile(with(mono16(), [](AiffLayout& s) { s.channels = 3; })), soundfile::kTooManyChannels},
+        {"12-bit", AiffFile(with(mono16(), [](AiffLayout& s) { s.bits = 12; })),
          "File is 12-bit! Only 8/16/24/32-bit files are currently supported!"},
         {"byte-swapped samples",
-         AiffFile(with(mono16(true), [](AiffSpec& s) { s.compressionType = "sowt", s.compressionName = ""; })),
+         AiffFile(with(mono16(true), [](AiffLayout& s) { s.compressionType = "sowt", s.compressionName = ""; })),
          soundfile::kCompressedData},
-        {"mu-law", AiffFile(with(mono16(true), [](AiffSpec& s) { s.compressionType = "ulaw"; })),
+        {"mu-law", AiffFile(with(mono16(true), [](AiffLayout& s) { s.compressionType = "ulaw"; })),
          soundfile::kCompressedData},
-        {"float spelt in mixed case", AiffFile(with(mono16(true), [](AiffSpec& s) { s.compressionType = "Fl32"; })),
+        {"float spelt in mixed case", AiffFile(with(mono16(true), [](AiffLayout& s) { s.compressionType = "Fl32"; })),
          soundfile::kCompressedData},
         {"no SSND chunk", noSsnd, soundfile::kAudioDataNotFound},
-        {"39 ms", AiffFile(with(mono16(), [](AiffSpec& s) { s.sampleRate = 10000, s.data = QByteArray(788, 0); })),
+        {"39 ms", AiffFile(with(mono16(), [](AiffLayout& s) { s.sampleRate = 10000, s.data = QByteArray(788, 0); })),
          soundfile::kTooSmall},
-        {"a rate below 1 Hz", AiffFile(with(mono16(), [](AiffSpec& s) { s.sampleRate = 0.5; })),
+        {"a rate below 1 Hz", AiffFile(with(mono16(), [](AiffLayout& s) { s.sampleRate = 0.5; })),
          soundfile::kHeaderNotExpected},
         {"a negative rate",
          AiffFile(with(mono16(),
-                       [](AiffSpec& s) {
+                       [](AiffLayout& s) {
                            Extended80 e = EncodeExtended80(44100);
                            e.exponentWord = static_cast<std::int16_t>(e.exponentWord | 0x8000);
                            s.rawRate = e;
                        })),
          soundfile::kHeaderNotExpected},
-        {"no channels", AiffFile(with(mono16(), [](AiffSpec& s) { s.channels = 0, s.frames = 10; })),
+        {"no channels", AiffFile(with(mono16(), [](AiffLayout& s) { s.channels = 0, s.frames = 10; })),
          soundfile::kHeaderNotExpected},
-        {"negative frame count", AiffFile(with(mono16(), [](AiffSpec& s) { s.frames = -1000; })), soundfile::kTooSmall},
+        {"negative frame count", AiffFile(with(mono16(), [](AiffLayout& s) { s.frames = -1000; })), soundfile::kTooSmall},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,12 +90,12 @@ TEST_F(ReadHeaderAiff, AShortFileIsRefusedAlsoRightAfterAGoodOne) {
 }
 
 TEST_F(ReadHeaderAiff, FillsTheRecordsAndLeavesTheStreamAtTheFirstFrame) {
-    AiffSpec spec = mono16(true);
-    spec.channels = 2;
-    spec.bits = 24;
-    spec.sampleRate = 22050;
-    spec.data = QByteArray::fromHex("7f0102") + QByteArray(6 * 2205 - 3, '\0');
-    const QByteArray bytes = AiffFile(spec);
+    AiffLayout layout = mono16(true);
+    layout.channels = 2;
+    layout.bits = 24;
+    layout.sampleRate = 22050;
+    layout.data = QByteArray::fromHex("7f0102") + QByteArray(6 * 2205 - 3, '\0');
+    const QByteArray bytes = AiffFile(layout);
     const QString path = Source("take.aifc", bytes);
 
     ASSERT_TRUE(ReadHeader_Aiff());
@@ -120,14 +120,14 @@ TEST_F(ReadHeaderAiff, FillsTheRecordsAndLeavesTheStreamAtTheFirstFrame) {
     EXPECT_EQ(m.pstringb[0], 'n');
     EXPECT_EQ(m.pstringb[13], 'd');
     EXPECT_EQ(m.aiff4.SubchunkId, "SSND");
-    EXPECT_EQ(m.aiff4.ChunkSize, 8 + spec.data.size());
+    EXPECT_EQ(m.aiff4.ChunkSize, 8 + layout.data.size());
     EXPECT_EQ(m.wave2.NumChannels, 2);
     EXPECT_EQ(m.wave2.BitsPerSample, 24);
     EXPECT_EQ(m.wave2.SampleRate, 22050);
     EXPECT_FALSE(m.float32);
     ASSERT_TRUE(m.openfile);
     EXPECT_FALSE(m.openfile->LittleEndian());
-    EXPECT_EQ(m.openfile->Position(), bytes.size() - spec.data.size());
+    EXPECT_EQ(m.openfile->Position(), bytes.size() - layout.data.size());
     EXPECT_EQ(m.openfile->ReadUInt8(), 0x7F);
     EXPECT_EQ(window.staticText4.text,
               "File Name: take.aifc\nFormat: AIFF-C\nBit Resolution: 24-bit\nSample Rate: 22.05 kHz\n"
@@ -138,32 +138,32 @@ TEST_F(ReadHeaderAiff, FillsTheRecordsAndLeavesTheStreamAtTheFirstFrame) {
 TEST_F(ReadHeaderAiff, CompressionTypesThatAreAccepted) {
     struct Case {
         const char* name;
-        AiffSpec spec;
+        AiffLayout layout;
         bool float32;
         std::int16_t bits;
         const char* resolutionLine;
     } cases[] = {
-        {"plain AIFF at 32 bits", with(mono16(), [](AiffSpec& s) { s.bits = 32, s.data = QByteArray(40, 0); }), false,
+        {"plain AIFF at 32 bits", with(mono16(), [](AiffLayout& s) { s.bits = 32, s.data = QByteArray(40, 0); }), false,
          32, "Bit Resolution: 32-bit"},
-        {"NONE at 32 bits: integer", with(mono16(true), [](AiffSpec& s) { s.bits = 32, s.data = QByteArray(40, 0); }),
+        {"NONE at 32 bits: integer", with(mono16(true), [](AiffLayout& s) { s.bits = 32, s.data = QByteArray(40, 0); }),
          false, 32, "Bit Resolution: 32-bit"},
         {"fl32",
-         with(mono16(true), [](AiffSpec& s) { s.compressionType = "fl32", s.bits = 32, s.data = QByteArray(40, 0); }),
+         with(mono16(true), [](AiffLayout& s) { s.compressionType = "fl32", s.bits = 32, s.data = QByteArray(40, 0); }),
          true, 32, "Bit Resolution: 32-bit float"},
         {"FL32",
-         with(mono16(true), [](AiffSpec& s) { s.compressionType = "FL32", s.bits = 32, s.data = QByteArray(40, 0); }),
+         with(mono16(true), [](AiffLayout& s) { s.compressionType = "FL32", s.bits = 32, s.data = QByteArray(40, 0); }),
          true, 32, "Bit Resolution: 32-bit float"},
-        {"fl32 at 16 bits keeps its 16 bits", with(mono16(true), [](AiffSpec& s) { s.compressionType = "fl32"; }), true,
+        {"fl32 at 16 bits keeps its 16 bits", with(mono16(true), [](AiffLayout& s) { s.compressionType = "fl32"; }), true,
          16, "Bit Resolution: 16-bit float"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Source("accepted.aif", AiffFile(c.spec));
+        Source("accepted.aif", AiffFile(c.layout));
         ASSERT_TRUE(ReadHeader_Aiff());
         EXPECT_EQ(Module1.float32, c.float32);
         EXPECT_EQ(Module1.wave2.BitsPerSample, c.bits);
         EXPECT_EQ(window.staticText4.text.split('\n')[2], c.resolutionLine);
-        EXPECT_EQ(window.staticText4.text.split('\n')[1], c.spec.aifc ? "Format: AIFF-C" : "Format: AIFF");
+        EXPECT_EQ(window.staticText4.text.split('\n')[1], c.layout.aifc ? "Format: AIFF-C" : "Format: AIFF");
     }
 }
 
@@ -171,7 +171,7 @@ TEST_F(ReadHeaderAiff, CompressionNamesOfEveryLength) {
     for (const QByteArray& name :
          {QByteArray(), QByteArray("abc"), QByteArray("not compressed"), QByteArray("not compressed!")}) {
         SCOPED_TRACE(name.toStdString());
-        Source("named.aifc", AiffFile(with(mono16(true), [&](AiffSpec& s) { s.compressionName = name; })));
+        Source("named.aifc", AiffFile(with(mono16(true), [&](AiffLayout& s) { s.compressionName = name; })));
         ASSERT_TRUE(ReadHeader_Aiff());
         EXPECT_EQ(Module1.aiff3.CompressionNameLength, name.size());
         ASSERT_EQ(Module1.pstringb.Count(), static_cast<std::size_t>(name.size()));
@@ -186,7 +186,7 @@ TEST_F(ReadHeaderAiff, TheVersionChunkIsLookedForOnlyBeforeTheSoundInAiffC) {
     ASSERT_TRUE(ReadHeader_Aiff());
     EXPECT_EQ(Module1.aiff2.SubchunkId, "none") << "a plain AIFF file is never scanned for FVER";
 
-    Source("late.aifc", AiffFile(with(mono16(true), [](AiffSpec& s) { s.fverAfterSound = true; })));
+    Source("late.aifc", AiffFile(with(mono16(true), [](AiffLayout& s) { s.fverAfterSound = true; })));
     ASSERT_TRUE(ReadHeader_Aiff());
     EXPECT_EQ(Module1.aiff2.SubchunkId, "SSND") << "the scan stopped at the sound";
 
@@ -196,11 +196,11 @@ TEST_F(ReadHeaderAiff, TheVersionChunkIsLookedForOnlyBeforeTheSoundInAiffC) {
 }
 
 TEST_F(ReadHeaderAiff, TheSoundDataOffsetIsSkippedAndHeldAsZero) {
-    AiffSpec spec = mono16();
-    spec.offset = 8;
-    spec.blockSize = 16;
-    spec.data[0] = 0x55;
-    const QByteArray bytes = AiffFile(spec);
+    AiffLayout layout = mono16();
+    layout.offset = 8;
+    layout.blockSize = 16;
+    layout.data[0] = 0x55;
+    const QByteArray bytes = AiffFile(layout);
     Source("offset.aif", bytes);
     ASSERT_TRUE(ReadHeader_Aiff());
     EXPECT_EQ(Module1.openfile->Position(), bytes.indexOf("SSND") + 16 + 8);

@@ -8,14 +8,14 @@ namespace {
 // 0.1 s of 16-bit mono silence at 100 Hz: long enough to be accepted.
 QByteArray tenFrames(int bytesPerFrame = 2) { return QByteArray(10 * bytesPerFrame, '\0'); }
 
-WavSpec mono16() {
-    WavSpec s;
+WavLayout mono16() {
+    WavLayout s;
     s.sampleRate = 100;
     s.data = tenFrames();
     return s;
 }
 
-WavSpec with(WavSpec s, const std::function<void(WavSpec&)>& change) {
+WavLayout with(WavLayout s, const std::function<void(WavLayout&)>& change) {
     change(s);
     return s;
 }
@@ -47,37 +47,37 @@ TEST_F(ReadHeaderWave, EachRefusalShowsItsMessageAndClosesTheStream) {
         {"12 bytes", QByteArray("RIFF\4\0\0\0WAVE", 12), soundfile::kHeaderNotExpected},
         {"15 bytes", QByteArray("RIFF\4\0\0\0WAVEfmt", 15), soundfile::kHeaderNotExpected},
         {"no fmt chunk", noFmt, soundfile::kHeaderNotExpected},
-        {"three channels", WavFile(with(mono16(), [](WavSpec& s) { s.channels = 3; })), soundfile::kTooManyChannels},
-        {"12-bit", WavFile(with(mono16(), [](WavSpec& s) { s.bits = 12; })), kBitDepth12},
-        {"20-bit", WavFile(with(mono16(), [](WavSpec& s) { s.bits = 20; })), kBitDepth20},
-        {"float tag at 16 bits", WavFile(with(mono16(), [](WavSpec& s) { s.formatTag = 3; })),
+        {"three channels", WavFile(with(mono16(), [](WavLayout& s) { s.channels = 3; })), soundfile::kTooManyChannels},
+        {"12-bit", WavFile(with(mono16(), [](WavLayout& s) { s.bits = 12; })), kBitDepth12},
+        {"20-bit", WavFile(with(mono16(), [](WavLayout& s) { s.bits = 20; })), kBitDepth20},
+        {"float tag at 16 bits", WavFile(with(mono16(), [](WavLayout& s) { s.formatTag = 3; })),
          soundfile::kCompressedData},
         {"mu-law tag at 8 bits",
-         WavFile(with(mono16(), [](WavSpec& s) { s.formatTag = 7, s.bits = 8, s.data = tenFrames(1); })),
+         WavFile(with(mono16(), [](WavLayout& s) { s.formatTag = 7, s.bits = 8, s.data = tenFrames(1); })),
          soundfile::kCompressedData},
         {"extensible tag with a short fmt chunk at 24 bits",
-         WavFile(with(mono16(), [](WavSpec& s) { s.formatTag = -2, s.bits = 24, s.data = tenFrames(3); })),
+         WavFile(with(mono16(), [](WavLayout& s) { s.formatTag = -2, s.bits = 24, s.data = tenFrames(3); })),
          soundfile::kCompressedData},
         {"extensible float at 24 bits",
          WavFile(with(mono16(),
-                      [](WavSpec& s) {
+                      [](WavLayout& s) {
                           s.formatTag = -2, s.bits = 24, s.fmtSize = 40, s.fmtExtra = ExtensibleExtra(3, 24);
                           s.data = tenFrames(3);
                       })),
          soundfile::kCompressedData},
         {"no data chunk", noData, soundfile::kAudioDataNotFound},
-        {"39 ms", WavFile(with(mono16(), [](WavSpec& s) { s.sampleRate = 10000, s.data = QByteArray(788, 0); })),
+        {"39 ms", WavFile(with(mono16(), [](WavLayout& s) { s.sampleRate = 10000, s.data = QByteArray(788, 0); })),
          soundfile::kTooSmall},
-        {"byte rate 0", WavFile(with(mono16(), [](WavSpec& s) { s.byteRate = 0; })), soundfile::kHeaderNotExpected},
-        {"negative byte rate", WavFile(with(mono16(), [](WavSpec& s) { s.byteRate = -200; })),
+        {"byte rate 0", WavFile(with(mono16(), [](WavLayout& s) { s.byteRate = 0; })), soundfile::kHeaderNotExpected},
+        {"negative byte rate", WavFile(with(mono16(), [](WavLayout& s) { s.byteRate = -200; })),
          soundfile::kHeaderNotExpected},
-        {"block align 0", WavFile(with(mono16(), [](WavSpec& s) { s.blockAlign = 0, s.byteRate = 200; })),
+        {"block align 0", WavFile(with(mono16(), [](WavLayout& s) { s.blockAlign = 0, s.byteRate = 200; })),
          soundfile::kHeaderNotExpected},
-        {"sample rate 0", WavFile(with(mono16(), [](WavSpec& s) { s.sampleRate = 0, s.byteRate = 200; })),
+        {"sample rate 0", WavFile(with(mono16(), [](WavLayout& s) { s.sampleRate = 0, s.byteRate = 200; })),
          soundfile::kHeaderNotExpected},
-        {"no channels", WavFile(with(mono16(), [](WavSpec& s) { s.channels = 0, s.blockAlign = 2; })),
+        {"no channels", WavFile(with(mono16(), [](WavLayout& s) { s.channels = 0, s.blockAlign = 2; })),
          soundfile::kHeaderNotExpected},
-        {"negative channels", WavFile(with(mono16(), [](WavSpec& s) { s.channels = -1, s.blockAlign = 2; })),
+        {"negative channels", WavFile(with(mono16(), [](WavLayout& s) { s.channels = -1, s.blockAlign = 2; })),
          soundfile::kHeaderNotExpected},
     };
     for (const auto& c : cases) {
@@ -101,11 +101,11 @@ TEST_F(ReadHeaderWave, AShortFileIsRefusedAlsoRightAfterAGoodOne) {
 }
 
 TEST_F(ReadHeaderWave, FillsTheRecordsAndLeavesTheStreamAtTheFirstSample) {
-    WavSpec spec = mono16();
-    spec.channels = 2;
-    spec.bits = 24;
-    spec.data = QByteArray::fromHex("010203") + tenFrames(6).mid(3);
-    const QByteArray bytes = WavFile(spec);
+    WavLayout layout = mono16();
+    layout.channels = 2;
+    layout.bits = 24;
+    layout.data = QByteArray::fromHex("010203") + tenFrames(6).mid(3);
+    const QByteArray bytes = WavFile(layout);
     Source("stereo24.wav", bytes);
 
     ASSERT_TRUE(ReadHeader_Wave());
@@ -133,10 +133,10 @@ TEST_F(ReadHeaderWave, FillsTheRecordsAndLeavesTheStreamAtTheFirstSample) {
 }
 
 TEST_F(ReadHeaderWave, ShowsTheSixLinesAndThePathForAMono16BitFile) {
-    WavSpec spec = mono16();
-    spec.sampleRate = 44100;
-    spec.data = QByteArray(2 * 13230, '\0');  // 0.3 s
-    const QString path = Source("voice.wav", WavFile(spec));
+    WavLayout layout = mono16();
+    layout.sampleRate = 44100;
+    layout.data = QByteArray(2 * 13230, '\0');  // 0.3 s
+    const QString path = Source("voice.wav", WavFile(layout));
     window.staticText4.enabled = false;
 
     ASSERT_TRUE(ReadHeader_Wave());
@@ -150,64 +150,64 @@ TEST_F(ReadHeaderWave, ShowsTheSixLinesAndThePathForAMono16BitFile) {
 TEST_F(ReadHeaderWave, FormatTagsAndFmtSizesThatAreAccepted) {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavLayout layout;
         std::int16_t audioFormat;
         bool float32;
         std::int32_t subchunk1Size;
     } cases[] = {
-        {"PCM with an 18-byte fmt chunk", with(mono16(), [](WavSpec& s) { s.fmtSize = 18; }), 1, false, 18},
+        {"PCM with an 18-byte fmt chunk", with(mono16(), [](WavLayout& s) { s.fmtSize = 18; }), 1, false, 18},
         {"float with an 18-byte fmt chunk",
-         with(mono16(), [](WavSpec& s) { s.fmtSize = 18, s.formatTag = 3, s.bits = 32, s.data = tenFrames(4); }), 3,
+         with(mono16(), [](WavLayout& s) { s.fmtSize = 18, s.formatTag = 3, s.bits = 32, s.data = tenFrames(4); }), 3,
          true, 18},
         {"extensible integer at 24 bits",
          with(mono16(),
-              [](WavSpec& s) {
+              [](WavLayout& s) {
                   s.formatTag = -2, s.bits = 24, s.fmtSize = 40, s.fmtExtra = ExtensibleExtra(1, 24);
                   s.data = tenFrames(3);
               }),
          1, false, 18},
         {"extensible integer at 32 bits",
          with(mono16(),
-              [](WavSpec& s) {
+              [](WavLayout& s) {
                   s.formatTag = -2, s.bits = 32, s.fmtSize = 40, s.fmtExtra = ExtensibleExtra(1, 32);
                   s.data = tenFrames(4);
               }),
          1, false, 18},
         {"extensible float at 32 bits",
          with(mono16(),
-              [](WavSpec& s) {
+              [](WavLayout& s) {
                   s.formatTag = -2, s.bits = 32, s.fmtSize = 40, s.fmtExtra = ExtensibleExtra(3, 32);
                   s.data = tenFrames(4);
               }),
          3, true, 18},
         {"extensible integer at 16 bits",
-         with(mono16(), [](WavSpec& s) { s.formatTag = -2, s.fmtSize = 40, s.fmtExtra = ExtensibleExtra(1, 16); }), 1,
+         with(mono16(), [](WavLayout& s) { s.formatTag = -2, s.fmtSize = 40, s.fmtExtra = ExtensibleExtra(1, 16); }), 1,
          false, 18},
         {"extensible tag with a short fmt chunk at 32 bits: float",
-         with(mono16(), [](WavSpec& s) { s.formatTag = -2, s.bits = 32, s.data = tenFrames(4); }), -2, true, 16},
+         with(mono16(), [](WavLayout& s) { s.formatTag = -2, s.bits = 32, s.data = tenFrames(4); }), -2, true, 16},
         {"any other tag at 32 bits: float",
-         with(mono16(), [](WavSpec& s) { s.formatTag = 7, s.bits = 32, s.data = tenFrames(4); }), 7, true, 16},
-        {"a fmt chunk declared shorter than its fields", with(mono16(), [](WavSpec& s) { s.fmtSize = 14; }), 1, false,
+         with(mono16(), [](WavLayout& s) { s.formatTag = 7, s.bits = 32, s.data = tenFrames(4); }), 7, true, 16},
+        {"a fmt chunk declared shorter than its fields", with(mono16(), [](WavLayout& s) { s.fmtSize = 14; }), 1, false,
          14},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Source("accepted.wav", WavFile(c.spec));
+        Source("accepted.wav", WavFile(c.layout));
         ASSERT_TRUE(ReadHeader_Wave());
         EXPECT_EQ(Module1.wave2.AudioFormat, c.audioFormat);
         EXPECT_EQ(Module1.float32, c.float32);
         EXPECT_EQ(Module1.wave2.Subchunk1Size, c.subchunk1Size);
-        EXPECT_EQ(Module1.wave3.Subchunk2Size, c.spec.data.size()) << "the extra fmt bytes were passed over";
-        EXPECT_EQ(Module1.openfile->Length() - Module1.openfile->Position(), c.spec.data.size());
+        EXPECT_EQ(Module1.wave3.Subchunk2Size, c.layout.data.size()) << "the extra fmt bytes were passed over";
+        EXPECT_EQ(Module1.openfile->Length() - Module1.openfile->Position(), c.layout.data.size());
     }
 }
 
 TEST_F(ReadHeaderWave, TheFirstDataTagCountsEvenInsideAListChunk) {
-    WavSpec spec = mono16();
+    WavLayout layout = mono16();
     ByteWriter list(true);
     list.Tag("LIST").I32(16).Tag("INFO").Tag("data").I32(200).Tag("abcd");
-    spec.beforeData = list.data;
-    const QByteArray bytes = WavFile(spec);
+    layout.beforeData = list.data;
+    const QByteArray bytes = WavFile(layout);
     Source("list.wav", bytes);
 
     ASSERT_TRUE(ReadHeader_Wave());

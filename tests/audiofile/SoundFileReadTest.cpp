@@ -18,7 +18,7 @@ QByteArray padded(QByteArray codes, int bytesPerFrame) {
 }
 
 QByteArray wav(std::int16_t bits, std::int16_t tag, const QByteArray& codes) {
-    WavSpec s;
+    WavLayout s;
     s.sampleRate = 100;
     s.bits = bits;
     s.formatTag = tag;
@@ -27,7 +27,7 @@ QByteArray wav(std::int16_t bits, std::int16_t tag, const QByteArray& codes) {
 }
 
 QByteArray aiff(std::int16_t bits, const QByteArray& codes, const char* compression = nullptr) {
-    AiffSpec s;
+    AiffLayout s;
     s.sampleRate = 100;
     s.bits = bits;
     s.data = padded(codes, bits / 8);
@@ -61,7 +61,7 @@ float q(double v) { return static_cast<float>(v); }
 // A 16-bit mono WAV file at 44100 Hz of the given number of samples, each
 // coded 1000.
 QByteArray long16(std::int32_t samples) {
-    WavSpec s;
+    WavLayout s;
     ByteWriter w(true);
     for (std::int32_t i = 0; i < samples; ++i) w.I16(1000);
     s.data = w.data;
@@ -113,7 +113,7 @@ TEST_F(SoundFileRead, EveryCodingLoadsByItsFormula) {
 }
 
 TEST_F(SoundFileRead, StereoKeepsTheFileOrderAndCountsBothChannels) {
-    WavSpec s;
+    WavLayout s;
     s.sampleRate = 100;
     s.channels = 2;
     s.data = padded(le({-32768, 32767, 0, -1}, 2), 4);
@@ -163,7 +163,7 @@ TEST_F(SoundFileRead, FilesOfNeitherTypeFailWithoutAMessage) {
 
 TEST_F(SoundFileRead, AHeaderFaultLeavesNoStreamAndNoSound) {
     Source("three.wav", WavFile([] {
-               WavSpec s;
+               WavLayout s;
                s.channels = 3;
                s.data = QByteArray(600, 0);
                return s;
@@ -218,12 +218,12 @@ TEST_F(SoundFileRead, ACancelDuringALoadTooShortForAProgressPointStaysPending) {
 }
 
 TEST_F(SoundFileRead, DataShorterThanTheHeaderPromisesLoadsAsSilenceAfterItsEnd) {
-    WavSpec w;
+    WavLayout w;
     w.sampleRate = 100;
     w.bits = 8;
     w.data = QByteArray::fromHex("ff00ff");  // 8-bit: a zero byte would be -1.0
     w.dataSize = 100;
-    AiffSpec a;
+    AiffLayout a;
     a.sampleRate = 100;
     a.bits = 24;
     a.channels = 2;
@@ -250,7 +250,7 @@ TEST_F(SoundFileRead, DataShorterThanTheHeaderPromisesLoadsAsSilenceAfterItsEnd)
 }
 
 TEST_F(SoundFileRead, ABlockAlignLargerThanAFrameCountsFramesButReadsBackToBack) {
-    WavSpec s;
+    WavLayout s;
     s.sampleRate = 100;
     s.blockAlign = 4;  // mono 16-bit: frames of two bytes
     s.byteRate = 400;
@@ -264,10 +264,10 @@ TEST_F(SoundFileRead, ABlockAlignLargerThanAFrameCountsFramesButReadsBackToBack)
 }
 
 TEST_F(SoundFileRead, ASoundOf2To29SamplesOrMoreIsRefusedAsTooLarge) {
-    WavSpec w;
+    WavLayout w;
     w.data = QByteArray(20000, '\0');
     w.dataSize = 1 << 30;  // 2^29 16-bit samples promised
-    AiffSpec a;
+    AiffLayout a;
     a.channels = 2;
     a.data = QByteArray(20000, '\0');
     a.frames = 1 << 28;  // 2^29 samples in two channels
@@ -282,7 +282,7 @@ TEST_F(SoundFileRead, ASoundOf2To29SamplesOrMoreIsRefusedAsTooLarge) {
 }
 
 TEST_F(SoundFileRead, AHeaderWithTimeButNoWholeFrameIsRefusedAsTooSmall) {
-    WavSpec s;
+    WavLayout s;
     s.byteRate = 1;    // two bytes last two seconds ...
     s.blockAlign = 4;  // ... but hold no frame of four bytes
     s.data = QByteArray(2, '\0');

@@ -39,7 +39,7 @@ inline QString FirstRoutine(const platform::FrameworkError& error) {
 
 // Silent sources of ten frames at 100 Hz in the given coding.
 inline QByteArray SilentWav(std::int16_t bits, std::int16_t tag = 1, std::int16_t channels = 1) {
-    WavSpec s;
+    WavLayout s;
     s.sampleRate = 100;
     s.bits = bits;
     s.formatTag = tag;
@@ -48,7 +48,7 @@ inline QByteArray SilentWav(std::int16_t bits, std::int16_t tag = 1, std::int16_
     return WavFile(s);
 }
 inline QByteArray SilentAiff(std::int16_t bits, const char* compression = nullptr, std::int16_t channels = 1) {
-    AiffSpec s;
+    AiffLayout s;
     s.sampleRate = 100;
     s.bits = bits;
     s.channels = channels;

@@ -61,7 +61,7 @@ TEST_F(SoundFileWrite, WavSizesOfA16BitMonoSoundOf1000Samples) {
         {"16-byte fmt chunk", 16, 2036, 36}, {"18-byte fmt chunk", 18, 2038, 38}, {"40-byte fmt chunk", 40, 2038, 38}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WavSpec s;
+        WavLayout s;
         s.sampleRate = 100;
         s.fmtSize = c.fmtSize;
         s.data = QByteArray(20, '\0');
@@ -90,7 +90,7 @@ TEST_F(SoundFileWrite, WavSizesOfA16BitMonoSoundOf1000Samples) {
 }
 
 TEST_F(SoundFileWrite, AnExtensibleSourceIsWrittenAsAStandardFile) {
-    WavSpec s;
+    WavLayout s;
     s.sampleRate = 100;
     s.formatTag = -2;
     s.bits = 24;
@@ -107,7 +107,7 @@ TEST_F(SoundFileWrite, AnExtensibleSourceIsWrittenAsAStandardFile) {
 }
 
 TEST_F(SoundFileWrite, AFmtChunkDeclaredShorterThanItsFieldsIsWrittenAsSixteenBytes) {
-    WavSpec s;
+    WavLayout s;
     s.sampleRate = 100;
     s.fmtSize = 14;
     s.data = QByteArray(20, '\0');
@@ -157,7 +157,7 @@ TEST_F(SoundFileWrite, AiffCCompressionNamesAreFollowedByAPadOnlyWhenEven) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        AiffSpec s;
+        AiffLayout s;
         s.aifc = true;
         s.fver = c.fver;
         s.channels = 2;
@@ -273,34 +273,34 @@ TEST_F(SoundFileWrite, LoadedCodesComeBackUnchangedAtGainOne) {
         {"AIFF 24-bit, capped at the top", {}, 54, codes24be.data, capped24be},
     };
     cases[0].source = [&] {
-        WavSpec s;
+        WavLayout s;
         s.sampleRate = 100;
         s.bits = 8;
         s.data = codes8.data;
         return WavFile(s);
     }();
     cases[1].source = [&] {
-        AiffSpec s;
+        AiffLayout s;
         s.sampleRate = 100;
         s.bits = 8;
         s.data = codes8.data;
         return AiffFile(s);
     }();
     cases[2].source = [&] {
-        AiffSpec s;
+        AiffLayout s;
         s.sampleRate = 100;
         s.data = codes16.data;
         return AiffFile(s);
     }();
     cases[3].source = [&] {
-        WavSpec s;
+        WavLayout s;
         s.sampleRate = 100;
         s.bits = 24;
         s.data = codes24.data;
         return WavFile(s);
     }();
     cases[4].source = [&] {
-        AiffSpec s;
+        AiffLayout s;
         s.sampleRate = 100;
         s.bits = 24;
         s.data = codes24be.data;

@@ -72,7 +72,7 @@ inline Extended80 EncodeExtended80(double value) {
     return e;
 }
 
-struct WavSpec {
+struct WavLayout {
     std::int32_t fmtSize = 16;
     std::int16_t formatTag = 1;
     std::int16_t channels = 1;
@@ -95,7 +95,7 @@ inline QByteArray ExtensibleExtra(int subFormat, int validBits) {
     return w.data;
 }
 
-inline QByteArray WavFile(const WavSpec& s) {
+inline QByteArray WavFile(const WavLayout& s) {
     const std::int16_t blockAlign = s.blockAlign.value_or(static_cast<std::int16_t>(s.channels * s.bits / 8));
     const std::int32_t byteRate = s.byteRate.value_or(s.sampleRate * blockAlign);
     QByteArray extra = s.fmtExtra;
@@ -109,7 +109,7 @@ inline QByteArray WavFile(const WavSpec& s) {
     return file.data;
 }
 
-struct AiffSpec {
+struct AiffLayout {
     bool aifc = false;
     bool fver = true;             // AIFF-C: an FVER chunk
     bool fverAfterSound = false;  // ... placed after the SSND chunk
@@ -126,7 +126,7 @@ struct AiffSpec {
     QByteArray data;
 };
 
-inline QByteArray AiffFile(const AiffSpec& s) {
+inline QByteArray AiffFile(const AiffLayout& s) {
     const int frameBytes = s.channels * s.bits / 8;
     const std::int32_t frames =
         s.frames.value_or(frameBytes > 0 ? static_cast<std::int32_t>(s.data.size() / frameBytes) : 0);
