@@ -39,7 +39,7 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-// The spec's shared references: "set to nil" is reset().
+// Buffers are shared by reference; dropping the last one frees the sound.
 using SampleBufferPtr = std::shared_ptr<SampleBuffer>;
 
 // Allocates a zero-filled buffer; a failed allocation is a framework error.
