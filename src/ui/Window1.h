@@ -74,6 +74,9 @@ public:
     platform::Timer& Timer2() override { return timer2_; }
     // A sound device was found when the window opened.
     bool Soundcard() const override { return soundcard_; }
+    // Stands in for the device probe of the Open event, so that the window's
+    // behaviour with and without a sound device can be tried on any machine.
+    void SetSoundcard(bool present) { soundcard_ = present; }
 
     // Construction, in this order; called once, by the constructor.
     void Layout();
