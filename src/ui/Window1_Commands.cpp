@@ -75,6 +75,15 @@ void processFieldSettings(Window1& window) {
     Sound_Process(platform::Currency::FromDouble(factor), wholeNumber(cycle), wholeNumber(transpose));
 }
 
+// Only one task runs at a time. The busy state normally sees to it, but a
+// worker disables the other commands only once it first runs, and a click
+// queued before that must not start a second task beside it.
+bool anotherTaskRuns(Window1& window, const platform::CooperativeThread& own) {
+    for (const platform::CooperativeThread* thread : {&window.Thread_Open, &window.Thread_Preview, &window.Thread_Save})
+        if (thread != &own && thread->IsRunning()) return true;
+    return false;
+}
+
 }  // namespace
 
 // Open.
@@ -84,6 +93,7 @@ void Window1::Button_Open_Action() {
         Module1.canceltask = true;
         return;
     }
+    if (anotherTaskRuns(*this, Thread_Open)) return;
     ClearKeyboardFocus();
     if (Soundcard()) Sound_Stop();
     QList<platform::FileTypeFilter> types;
@@ -173,6 +183,7 @@ void Window1::Button_Preview_Action() {
         Module1.canceltask = true;
         return;
     }
+    if (anotherTaskRuns(*this, Thread_Preview)) return;
     ClearKeyboardFocus();
     // Playback is stopped by the thread.
     Thread_Preview.Run();
@@ -230,6 +241,7 @@ void Window1::Button_Save_Action() {
         Module1.canceltask = true;
         return;
     }
+    if (anotherTaskRuns(*this, Thread_Save)) return;
     ClearKeyboardFocus();
     if (Soundcard()) Sound_Stop();
     if (!Module1.f) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object: no file");

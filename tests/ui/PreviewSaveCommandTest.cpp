@@ -289,3 +289,39 @@ TEST_F(PreviewSaveCommand, AnErrorInTheWriterIsReportedAndTheWindowComesBackFrom
     ASSERT_TRUE(driver->Save(dir.Path("out.wav")));
     EXPECT_FALSE(Module1.processcomplete);  // the kept sound was written at once
 }
+
+TEST_F(PreviewSaveCommand, NoCommandStartsASecondTaskBeforeTheFirstHasDisabledIt) {
+    // A click that arrives after a task was started but before its worker
+    // first ran finds the other commands still enabled.
+    const QString sound = Medium();
+    LoadReady(sound);
+    using Action = void (Window1::*)();
+    const struct {
+        const char* name;
+        Action start;
+        platform::CooperativeThread* thread;
+    } tasks[] = {{"open", &Window1::Button_Open_Action, &w().Thread_Open},
+                 {"preview", &Window1::Button_Preview_Action, &w().Thread_Preview},
+                 {"save", &Window1::Button_Save_Action, &w().Thread_Save}};
+    for (const auto& task : tasks) {
+        SCOPED_TRACE(task.name);
+        dialogs->OpenAnswers = {platform::FileRef::FromQString(sound)};
+        dialogs->SaveAnswers = {platform::FileRef::FromQString(dir.Path("out.wav"))};
+        (w().*task.start)();
+        ASSERT_TRUE(task.thread->IsRunning());
+        const qsizetype opens = dialogs->OpenRequests.size();
+        const qsizetype saves = dialogs->ProposedNames.size();
+        for (const auto& other : tasks) {
+            if (other.thread != task.thread) (w().*other.start)();
+        }
+        EXPECT_EQ(dialogs->OpenRequests.size(), opens);
+        EXPECT_EQ(dialogs->ProposedNames.size(), saves);
+        for (const auto& other : tasks) {
+            if (other.thread != task.thread) {
+                EXPECT_FALSE(other.thread->IsRunning()) << other.name;
+            }
+        }
+        EXPECT_FALSE(Module1.canceltask);
+        ASSERT_TRUE(driver->WaitUntilIdle());
+    }
+}
