@@ -203,7 +203,7 @@ TEST_F(PreviewSaveCommand, CancelledPreviewPlaysNothingAndEmptiesTheCache) {
     EXPECT_FALSE(Module1.processcomplete);
     EXPECT_TRUE(CacheEmpty());
     ExpectIdle();
-    EXPECT_TRUE(dialogs->Messages.isEmpty());
+    EXPECT_TRUE(Messages().isEmpty());
 
     // The same settings again: processed anew.
     ControlWatch watch;
@@ -228,7 +228,7 @@ TEST_F(PreviewSaveCommand, SaveCancelledWhileProcessingWritesNoFileAndEmptiesThe
     EXPECT_TRUE(CacheEmpty());
     EXPECT_TRUE(Module1.ff);  // kept until the next save dialog
     EXPECT_EQ(dialogs->ProposedNames.size(), 1);
-    EXPECT_TRUE(dialogs->Messages.isEmpty());
+    EXPECT_TRUE(Messages().isEmpty());
     ExpectIdle();
 
     // The next save dialog replaces it.
@@ -250,7 +250,7 @@ TEST_F(PreviewSaveCommand, SaveCancelledWhileWritingDeletesThePartFileAndKeepsTh
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_EQ(Module1.y, processed);
     ExpectCacheHolds("2", "medium.wav", "R", "150", "1000", "5");
-    EXPECT_TRUE(dialogs->Messages.isEmpty());
+    EXPECT_TRUE(Messages().isEmpty());
     ExpectIdle();
 
     // The kept sound still saves.
@@ -264,10 +264,12 @@ TEST_F(PreviewSaveCommand, AnErrorInTheEngineIsReportedAndTheWindowComesBackFrom
     w().EditField3().SetText("+2");
     Module1.x.reset();  // the engine finds no source to process
     QStringList captionAtReport;
-    dialogs->OnMessage = [&](const QString&) { captionAtReport << w().Button_Preview().Text(); };
+    dialogs->OnMessage = [&](const QString& text) {
+        if (text.startsWith("Error:")) captionAtReport << w().Button_Preview().Text();
+    };
     EXPECT_FALSE(driver->Preview());
-    ASSERT_EQ(dialogs->Messages.size(), 1);
-    EXPECT_TRUE(dialogs->Messages[0].startsWith("Error: [Thread_Preview_Run] 1: ")) << dialogs->Messages[0].toStdString();
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith("Error: [Thread_Preview_Run] 1: ")) << Messages()[0].toStdString();
     EXPECT_EQ(captionAtReport, QStringList{"PREVIEW"});
     EXPECT_TRUE(CacheEmpty());
     EXPECT_FALSE(Module1.previewing);

@@ -186,14 +186,13 @@ TEST_F(Shortcuts, DigitsOneToThreeGiveTheirFieldTheFocus) {
     }
 }
 
-TEST_F(Shortcuts, ACommandTypedInAFieldBeingEditedActsOnTheWindow) {
+TEST_F(Shortcuts, ACommandTypedInAFieldBeingEditedActsOnTheWindowAfterTheFieldIsLeft) {
     LoadReady(Wav("medium.wav", 2.0));
-    int lost = 0;
-    w().EditField1().LostFocus = [&] { ++lost; };
     w().EditField1().setFocus();
     Command('s', Qt::NoModifier, &w().EditField1());
-    EXPECT_EQ(lost, 1);  // the field was left before the dialog showed
-    EXPECT_EQ(dialogs->ProposedNames.size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    // The name was made from the field as it shows once left.
+    EXPECT_EQ(dialogs->ProposedNames, QStringList{"medium-150%_1000_+5_R.wav"});
     EXPECT_EQ(w().EditField1().Text(), "150%");
 }
 
