@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -101,6 +103,11 @@ public:
         timer_.start(5);
     }
     double LongestMs() const { return static_cast<double>(longest_) / 1e6; }
+    // Starts a new measurement: gaps before now no longer count.
+    void Restart() {
+        last_ = -1;
+        longest_ = 0;
+    }
 
 private:
     QTimer timer_;
@@ -110,7 +117,9 @@ private:
 };
 
 void runWhile(const std::function<bool()>& busy) {
-    while (busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // One turn at a time, so that the caller's test runs between the
+    // worker's time slices.
+    while (busy()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void typeInto(Window1& window, ui::EditField& field, const QString& text) {
@@ -124,8 +133,18 @@ void typeInto(Window1& window, ui::EditField& field, const QString& text) {
 
 }  // namespace
 
+// A preview ends in playback, and Preview is only enabled with a sound
+// device: give the run a silent one, so the driver needs no sound card.
+void useSilentAudioDevice(const QTemporaryDir& home) {
+    QFile config(home.filePath(".asoundrc"));
+    if (config.open(QIODevice::WriteOnly)) config.write("pcm.!default { type null }\n");
+    qputenv("HOME", home.path().toLocal8Bit());
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir audioHome;
+    useSilentAudioDevice(audioHome);
     QApplication application(argc, argv);
     auto options = parse(QCoreApplication::arguments());
     if (!options) {
@@ -148,12 +167,15 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     GapMeter gaps;
+    double longestGap = 0;
     QElapsedTimer clock;
     double loadSeconds = 0, processSeconds = 0, writeSeconds = 0;
 
     clock.start();
+    gaps.Restart();
     QTest::mouseClick(&window->Button_Open(), Qt::LeftButton);
     runWhile([&] { return window->Thread_Open.IsRunning(); });
+    longestGap = std::max(longestGap, gaps.LongestMs());
     loadSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const bool loaded = static_cast<bool>(Module1.x);
     const qint64 samplesIn = loaded ? Module1.sourcelen : 0;
@@ -170,12 +192,15 @@ int main(int argc, char** argv) {
     bool completed = loaded;
     if (loaded && options->road == Options::Road::kPreview) {
         clock.restart();
+        gaps.Restart();
         QTest::mouseClick(&window->Button_Preview(), Qt::LeftButton);
         runWhile([&] { return window->Thread_Preview.IsRunning(); });
+        longestGap = std::max(longestGap, gaps.LongestMs());
         processSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         completed = Module1.processcomplete;
     } else if (loaded && options->road == Options::Road::kSave) {
         clock.restart();
+        gaps.Restart();
         QTest::mouseClick(&window->Button_Save(), Qt::LeftButton);
         // The engine marks its run complete just before it hands over to the
         // writer: that moment splits processing from writing.
@@ -185,6 +210,7 @@ int main(int argc, char** argv) {
             return window->Thread_Save.IsRunning();
         });
         const qint64 total = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, gaps.LongestMs());
         if (processedAt < 0) processedAt = 0;  // the save short cut only writes
         processSeconds = static_cast<double>(processedAt) / 1e9;
         writeSeconds = static_cast<double>(total - processedAt) / 1e9;
@@ -205,7 +231,7 @@ int main(int argc, char** argv) {
     out += QString(", \"load_s\": %1, \"process_s\": %2, \"write_s\": %3").arg(loadSeconds).arg(processSeconds).arg(writeSeconds);
     out += QString(", \"samples_in\": %1, \"samples_out\": %2").arg(samplesIn).arg(samplesOut);
     out += QString(", \"peak_rss_mb\": %1").arg(static_cast<double>(usage.ru_maxrss) / 1024.0, 0, 'f', 1);
-    out += QString(", \"longest_gap_ms\": %1").arg(gaps.LongestMs(), 0, 'f', 2);
+    out += QString(", \"longest_gap_ms\": %1").arg(longestGap, 0, 'f', 2);
     out += QString(", \"completed\": %1}").arg(completed ? "true" : "false");
     std::printf("%s\n", out.toUtf8().constData());
 
