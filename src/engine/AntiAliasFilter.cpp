@@ -7,6 +7,7 @@
 #include "shared/MathExtra.h"
 #include "shared/Module1.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -61,22 +62,24 @@ AntiAliasDesign DesignAntiAliasFilter(std::int32_t n, double sampleRate) {
 bool Stage_Filter(const AntiAliasDesign& d) {
     const platform::SampleBufferPtr yBuffer = Module1.y;  // alive across the yields
     if (!yBuffer) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
-    platform::SampleBuffer& y = *yBuffer;
     const std::int32_t ch = Module1.wave2.NumChannels;
     const std::int32_t destlen = Module1.destlen;
+    // Every sample the loop visits lies within the first destlen; checked once.
+    float* const y = yBuffer->Singles(0, static_cast<std::size_t>(std::max(destlen, 0)));
 
     const double a0 = d.a0, a1 = d.a1, a2 = d.a2, b1 = d.b1, b2 = d.b2;
     const double c0 = d.c0, c1 = d.c1, c2 = d.c2, d1 = d.d1, d2 = d.d2;
 
     Module1.progbarrate = Module1.progbarstep / destlen;
+    const double progbarrate = Module1.progbarrate;
     ProgressPoints progress;
     for (std::int32_t c = 0; c < ch; ++c) {
         // Each channel is filtered on its own, from rest.
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
         for (std::int32_t i = 0; i <= destlen - 1; i += ch) {
             if (progress.CancelAt(i)) return false;
-            const std::size_t offset = 4 * static_cast<std::size_t>(i + c);
-            const double u = y.SingleValue(offset);
+            float& sample = y[i + c];
+            const double u = sample;
             // The states are stored in single precision; within the sample
             // the unrounded section output w and filter output o carry on.
             const double w = a0 * u + s1;
@@ -89,8 +92,8 @@ bool Stage_Filter(const AntiAliasDesign& d) {
             float out = single(o);
             if (out > 1.0f) out = 1.0f;
             if (out < -1.0f) out = -1.0f;
-            y.SetSingleValue(offset, out);
-            Module1.progbar += Module1.progbarrate;
+            sample = out;
+            Module1.progbar += progbarrate;
             platform::Yield();
         }
         progress.Restart();

@@ -7,6 +7,7 @@
 #include "shared/MathExtra.h"
 #include "shared/Module1.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -37,7 +38,6 @@ inline float clipped(float v) {
 bool Stage_Resample(platform::Currency resampleRatio, float& peak) {
     const platform::SampleBufferPtr yBuffer = Module1.y;  // alive across the yields
     if (!yBuffer) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
-    const platform::SampleBuffer& y = *yBuffer;
     const std::int32_t ch = Module1.wave2.NumChannels;
     const std::int32_t destlen = Module1.destlen;
 
@@ -49,33 +49,50 @@ bool Stage_Resample(platform::Currency resampleRatio, float& peak) {
     const std::int32_t outputLength = Module1.sourcelen;
 
     platform::SampleBufferPtr output = platform::NewSampleBuffer(static_cast<std::size_t>(outputLength) * 4);
-    platform::SampleBuffer& out = *output;
+    float* const out = output->Singles(0, static_cast<std::size_t>(outputLength));
 
     Module1.progbarrate = Module1.progbarstep / (static_cast<double>(outputLength) / ch);
+    const double progbarrate = Module1.progbarrate;
     // The first output frame reads frame 0 of y and the last reads sample
     // position destlen - 1; for stereo that is half a frame into the first
     // spare frame, so the last frame comes out at half the last stretched one.
     // A one-frame output (no span to map) reads frame 0.
     const std::int32_t span = outputLength - ch;
+    auto fractionAt = [span](std::int32_t i) {
+        return span > 0 ? static_cast<float>(static_cast<double>(i) / span) : 0.0f;
+    };
+    auto leftNeighbour = [ch](double X) { return static_cast<std::int32_t>(std::floor(X / ch) * ch); };
+
+    // The read position only grows, so the last frame reads furthest: the
+    // whole range the loop reads is checked once, here.
+    const std::int32_t lastFrame = outputLength > 0 ? (outputLength - 1) / ch * ch : 0;
+    const std::int32_t furthest = leftNeighbour(static_cast<double>(destlen - 1) * fractionAt(lastFrame)) + 2 * ch;
+    const float* const y = yBuffer->Singles(0, static_cast<std::size_t>(std::max(furthest, 0)));
+
+    float kept = peak;
     ProgressPoints progress;
     for (std::int32_t i = 0; i <= outputLength - 1; i += ch) {
-        if (progress.CancelAt(i)) return false;
-        const float fraction = span > 0 ? static_cast<float>(static_cast<double>(i) / span) : 0.0f;
+        if (progress.CancelAt(i)) {
+            peak = kept;
+            return false;
+        }
+        const float fraction = fractionAt(i);
         const double X = static_cast<double>(destlen - 1) * fraction;
-        const auto j = static_cast<std::int32_t>(std::floor(X / ch) * ch);
+        const std::int32_t j = leftNeighbour(X);
 
         for (std::int32_t c = 0; c < ch; ++c) {
             // The second channel reads the sample after the first channel's.
-            const float left = y.SingleValue(4 * static_cast<std::size_t>(j + c));
-            const float right = y.SingleValue(4 * static_cast<std::size_t>(j + c + ch));
+            const float left = y[j + c];
+            const float right = y[j + c + ch];
             const float value = clipped(Math::FindYForX(X + c, j + c, left, j + c + ch, right));
-            if (std::abs(value) > peak) peak = std::abs(value);
-            out.SetSingleValue(4 * static_cast<std::size_t>(i + c), value);
+            if (std::abs(value) > kept) kept = std::abs(value);
+            out[i + c] = value;
         }
 
-        Module1.progbar += Module1.progbarrate;
+        Module1.progbar += progbarrate;
         platform::Yield();
     }
+    peak = kept;
 
     Module1.destlen = outputLength;
     Module1.y = std::move(output);
