@@ -8,6 +8,7 @@
 #include "shared/Math.h"
 #include "shared/Module1.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -72,9 +73,9 @@ bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, 
     std::int32_t boundary = v.firstBoundary; // output sample index where it ends
     ProgressPoints progress;
 
-    while (i <= destlen - 1) {
-        if (progress.CancelAt(i)) return false;
-
+    // One pass: one output frame, or one segment boundary. i is the index the
+    // pass ends on (lowered by a boundary), before it moves on by a frame.
+    auto pass = [&]() {
         if (i < boundary) {
             // Crossfade step: one output frame from both heads.
             const CrossfadeGains::Pair g = gains.At(fade, frame);
@@ -125,10 +126,27 @@ bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, 
             frame = 0;
             i -= Ch;
         }
+    };
 
-        Module1.progbar = (static_cast<double>(i) / Ch) * progbarrate;
-        platform::Yield();
-        i += Ch;
+    while (i <= destlen - 1) {
+        if (progress.CancelAt(i)) return false;
+        // The passes up to the next progress point whose yields would only
+        // count down run without a call; each ends as every pass does, with
+        // the bar at its frames done and a yield.
+        const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
+        const int quiet = platform::QuietYields();
+        const int budget = quiet > 0 ? quiet : 1;
+        int passes = 0;
+        do {
+            pass();
+            i += Ch;
+            ++passes;
+        } while (passes < budget && i <= limit);
+        Module1.progbar = (static_cast<double>(i - Ch) / Ch) * progbarrate;
+        if (quiet > 0)
+            platform::CountQuietYields(passes);
+        else
+            platform::Yield();
     }
     return true;
 }

@@ -33,6 +33,63 @@ inline float clipped(float v) {
     return v;
 }
 
+// The peak is kept in a register through the loop and handed back however
+// the loop ends.
+struct PeakKeeper {
+    float& out;
+    float value;
+    ~PeakKeeper() { out = value; }
+};
+
+// The value at X of the line through (X1, Y1) and (X1 + Ch, Y2), exactly as
+// Math::FindYForX forms it: its divisor X1 - X2 is -Ch, a power of two, so
+// the division is the multiplication by -1 / Ch to the last bit.
+template <int Ch>
+inline float lineThrough(double X, double X1, double Y1, double Y2) {
+    constexpr double kInverse = -1.0 / Ch;
+    const double m = (Y1 - Y2) * kInverse;
+    const double b = Y1 - m * X1;
+    return static_cast<float>(static_cast<double>(static_cast<float>(m)) * X + b);
+}
+
+template <int Ch>
+bool resampleLoop(const float* y, float* out, std::int32_t destlen, std::int32_t outputLength,
+                  ProgressPoints& progress, float& peak) {
+    const std::int32_t span = outputLength - Ch;
+    const double progbarrate = Module1.progbarrate;
+    std::int32_t i = 0;
+    while (i <= outputLength - 1) {
+        if (progress.CancelAt(i)) return false;
+        // The frames up to the next progress point whose yields would only
+        // count down run without a call.
+        const std::int32_t limit = std::min(progress.Threshold(), outputLength - 1);
+        const int quiet = platform::QuietYields();
+        const int budget = quiet > 0 ? quiet : 1;
+        double progbar = Module1.progbar;
+        int passes = 0;
+        do {
+            const float fraction = span > 0 ? static_cast<float>(static_cast<double>(i) / span) : 0.0f;
+            const double X = static_cast<double>(destlen - 1) * fraction;
+            const auto j = static_cast<std::int32_t>(std::floor(X / Ch) * Ch);
+            for (std::int32_t c = 0; c < Ch; ++c) {
+                // The second channel reads the sample after the first channel's.
+                const float value = clipped(lineThrough<Ch>(X + c, j + c, y[j + c], y[j + c + Ch]));
+                if (std::abs(value) > peak) peak = std::abs(value);
+                out[i + c] = value;
+            }
+            progbar += progbarrate;
+            i += Ch;
+            ++passes;
+        } while (passes < budget && i <= limit);
+        Module1.progbar = progbar;
+        if (quiet > 0)
+            platform::CountQuietYields(passes);
+        else
+            platform::Yield();
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Stage_Resample(platform::Currency resampleRatio, float& peak) {
@@ -52,7 +109,6 @@ bool Stage_Resample(platform::Currency resampleRatio, float& peak) {
     float* const out = output->Singles(0, static_cast<std::size_t>(outputLength));
 
     Module1.progbarrate = Module1.progbarstep / (static_cast<double>(outputLength) / ch);
-    const double progbarrate = Module1.progbarrate;
     // The first output frame reads frame 0 of y and the last reads sample
     // position destlen - 1; for stereo that is half a frame into the first
     // spare frame, so the last frame comes out at half the last stretched one.
@@ -69,30 +125,11 @@ bool Stage_Resample(platform::Currency resampleRatio, float& peak) {
     const std::int32_t furthest = leftNeighbour(static_cast<double>(destlen - 1) * fractionAt(lastFrame)) + 2 * ch;
     const float* const y = yBuffer->Singles(0, static_cast<std::size_t>(std::max(furthest, 0)));
 
-    float kept = peak;
+    PeakKeeper kept{peak, peak};
     ProgressPoints progress;
-    for (std::int32_t i = 0; i <= outputLength - 1; i += ch) {
-        if (progress.CancelAt(i)) {
-            peak = kept;
-            return false;
-        }
-        const float fraction = fractionAt(i);
-        const double X = static_cast<double>(destlen - 1) * fraction;
-        const std::int32_t j = leftNeighbour(X);
-
-        for (std::int32_t c = 0; c < ch; ++c) {
-            // The second channel reads the sample after the first channel's.
-            const float left = y[j + c];
-            const float right = y[j + c + ch];
-            const float value = clipped(Math::FindYForX(X + c, j + c, left, j + c + ch, right));
-            if (std::abs(value) > kept) kept = std::abs(value);
-            out[i + c] = value;
-        }
-
-        Module1.progbar += progbarrate;
-        platform::Yield();
-    }
-    peak = kept;
+    const bool done = ch == 2 ? resampleLoop<2>(y, out, destlen, outputLength, progress, kept.value)
+                              : resampleLoop<1>(y, out, destlen, outputLength, progress, kept.value);
+    if (!done) return false;
 
     Module1.destlen = outputLength;
     Module1.y = std::move(output);
