@@ -317,3 +317,31 @@ TEST_F(BulkCoding, WritingEveryCodingMatchesTheOneSampleForm) {
         }
     }
 }
+
+// The writer's whole-number quantisers against the RoundOff forms, over a
+// sweep of every 61st float in -1.0..+1.0 and every float of the top and
+// bottom codes' neighbourhoods.
+TEST(SampleCodecWhole, QuantisersGiveTheCodesOfTheRoundOffForms) {
+    std::int64_t checked = 0, mismatches = 0;
+    auto check = [&](float v) {
+        ++checked;
+        if (samplecodec::ToInt32Whole(v) != samplecodec::ToInt32(v)) ++mismatches;
+        if (samplecodec::ToInt24Whole(v) != samplecodec::ToInt24(v)) ++mismatches;
+        if (samplecodec::ToInt16Whole(v) != samplecodec::ToInt16(v)) ++mismatches;
+        if (samplecodec::ToOffset8Whole(v) != samplecodec::ToOffset8(v)) ++mismatches;
+    };
+    for (std::uint32_t bits = 0; bits <= 0x3F800000u; bits += 61) {
+        float v;
+        std::memcpy(&v, &bits, 4);
+        check(v);
+        check(-v);
+    }
+    for (float v = 1.0f; v > 0.999f; v = std::nextafter(v, 0.0f)) {
+        check(v);
+        check(-v);
+    }
+    check(0.0f);
+    check(-0.0f);
+    EXPECT_GT(checked, 30000000);
+    EXPECT_EQ(mismatches, 0);
+}
