@@ -1,6 +1,7 @@
 #include "audiofile/SampleBlocks.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 using samplecodec::Coding;
@@ -130,6 +131,26 @@ void encode(Coding coding, const float* v, std::size_t count, std::uint8_t* p) {
 }
 
 }  // namespace
+
+float RaisePeak(float peak, const float* values, std::size_t count) {
+    float m0 = peak, m1 = peak, m2 = peak, m3 = peak;
+    auto raise = [](float& m, float value) {
+        const float a = std::fabs(value);
+        if (a > m) m = a;
+    };
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        raise(m0, values[k]);
+        raise(m1, values[k + 1]);
+        raise(m2, values[k + 2]);
+        raise(m3, values[k + 3]);
+    }
+    for (; k < count; ++k) raise(m0, values[k]);
+    raise(m0, m1);
+    raise(m2, m3);
+    raise(m0, m2);
+    return m0;
+}
 
 Parts24 Split24(Coding coding, const std::uint8_t* p) {
     // WAV: the low byte, then the upper 16 bits little-endian; AIFF: the upper

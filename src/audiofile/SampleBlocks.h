@@ -32,6 +32,12 @@ void Decode(samplecodec::Coding coding, bool littleEndian, const std::uint8_t* b
 void Encode(samplecodec::Coding coding, bool littleEndian, const float* values, std::size_t count,
             std::uint8_t* out);
 
+// `peak` raised to the largest absolute value of `count` floats, as raising
+// it by each in turn does (a value that is not a number never raises it).
+// The largest of a set does not depend on the order it is looked at in, so
+// four running maxima share the work.
+float RaisePeak(float peak, const float* values, std::size_t count);
+
 // The two parts of the 24-bit sample whose three bytes stand at `bytes`.
 struct Parts24 {
     std::int16_t high;

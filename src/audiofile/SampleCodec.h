@@ -2,6 +2,7 @@
 
 #include "shared/Math.h"
 
+#include <cmath>
 #include <cstdint>
 
 // One sample between its file code and the work buffer's float. Integer codes
@@ -77,8 +78,11 @@ inline std::uint8_t ToOffset8(float v) {
 // float holds every whole number and above it v is whole already.
 inline std::int64_t RoundOffWhole(float v) {
     const double d = v;
-    const auto whole = static_cast<std::int64_t>((d < 0 ? -d : d) + 0.5);
-    return d < 0 ? -whole : whole;
+    const auto whole = static_cast<std::int64_t>(std::fabs(d) + 0.5);
+    // The sign goes back on without a branch: audio changes sign too often
+    // for one to be guessed.
+    const std::int64_t negative = -static_cast<std::int64_t>(d < 0);
+    return (whole ^ negative) - negative;
 }
 
 // The quantisers above in whole-number arithmetic, for the writer's blocks:

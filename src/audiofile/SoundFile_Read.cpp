@@ -137,15 +137,9 @@ bool SoundFile_Read() {
             const std::int32_t limit = std::min(nextProgress, converted - 1);
             const int quiet = platform::QuietYields();
             const int budget = quiet > 0 ? quiet : 1;
-            int passes = 0;
-            float raised = peak.value;
-            do {
-                const float stored = std::fabs(x[i]);
-                if (stored > raised) raised = stored;
-                ++i;
-                ++passes;
-            } while (passes < budget && i <= limit);
-            peak.value = raised;
+            const std::int32_t passes = std::min(budget, limit - i + 1);
+            peak.value = sampleblocks::RaisePeak(peak.value, x + i, static_cast<std::size_t>(passes));
+            i += passes;
             if (quiet > 0)
                 platform::CountQuietYields(passes);
             else
