@@ -2,6 +2,7 @@
 
 #include "shared/Math.h"
 
+#include <cmath>
 #include <cstdint>
 
 // One sample between its file code and the work buffer's float. Integer codes
@@ -68,6 +69,39 @@ inline std::int16_t ToInt16(float v) {
 
 inline std::uint8_t ToOffset8(float v) {
     return static_cast<std::uint8_t>(Math::RoundOff(static_cast<float>(v * kFullScale8 + kFullScale8)));
+}
+
+// Math::RoundOff(v) as a whole number, for the finite values the writer
+// quantises (|v| at most 2^31). |v| + 0.5 is exact in double precision and,
+// being positive, its floor is its truncation; the whole number it gives is
+// exactly what RoundOff's single-precision result holds, since below 2^24 a
+// float holds every whole number and above it v is whole already.
+inline std::int64_t RoundOffWhole(float v) {
+    const double d = v;
+    const auto whole = static_cast<std::int64_t>(std::fabs(d) + 0.5);
+    // The sign goes back on without a branch: audio changes sign too often
+    // for one to be guessed.
+    const std::int64_t negative = -static_cast<std::int64_t>(d < 0);
+    return (whole ^ negative) - negative;
+}
+
+// The quantisers above in whole-number arithmetic, for the writer's blocks:
+// the same products and roundings, the same codes.
+inline std::int32_t ToInt32Whole(float v) {
+    const std::int64_t s = RoundOffWhole(static_cast<float>(v * kFullScale32 - 0.5));
+    if (s >= 2147483648LL) return 2147483647;
+    return static_cast<std::int32_t>(s);
+}
+inline std::int32_t ToInt24Whole(float v) {
+    const auto s = static_cast<std::int32_t>(RoundOffWhole(static_cast<float>(v * kFullScale24 - 0.5)));
+    // s / 256.0 > 32767, for a whole s.
+    return s > kMax24BitWritten ? kMax24BitWritten : s;
+}
+inline std::int16_t ToInt16Whole(float v) {
+    return static_cast<std::int16_t>(RoundOffWhole(static_cast<float>(v * kFullScale16 - 0.5)));
+}
+inline std::uint8_t ToOffset8Whole(float v) {
+    return static_cast<std::uint8_t>(RoundOffWhole(static_cast<float>(v * kFullScale8 + kFullScale8)));
 }
 
 }  // namespace samplecodec

@@ -1,5 +1,6 @@
 #include "audiofile/HeaderCommon.h"
 #include "audiofile/RoutineErrors.h"
+#include "audiofile/SampleBlocks.h"
 #include "audiofile/SampleCodec.h"
 #include "audiofile/SoundFile.h"
 #include "platform/CooperativeThread.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace soundfile;
 using samplecodec::Coding;
@@ -21,26 +23,8 @@ const QString kRoutine = "Module1.SoundFile_Read%b%";
 // The work buffer's byte size must stay within 32 bits.
 constexpr std::int64_t kMaxSamples = std::int64_t{1} << 29;
 
-// Reads one sample in the stream's byte order and converts it.
-float readSample(platform::BinaryStream& in, Coding coding) {
-    auto& bit24 = Module1.bit24;
-    switch (coding) {
-        case Coding::kFloat32: return in.ReadSingle();
-        case Coding::kInt32: return samplecodec::FromInt32(in.ReadInt32());
-        case Coding::kInt24Wav:
-            bit24.Low = in.ReadUInt8();
-            bit24.High = in.ReadInt16();
-            return samplecodec::FromInt24(samplecodec::Join24(bit24.High, bit24.Low));
-        case Coding::kInt24Aiff:
-            bit24.High = in.ReadInt16();
-            bit24.Low = in.ReadUInt8();
-            return samplecodec::FromInt24(samplecodec::Join24(bit24.High, bit24.Low));
-        case Coding::kInt16: return samplecodec::FromInt16(in.ReadInt16());
-        case Coding::kOffset8: return samplecodec::FromOffset8(in.ReadUInt8());
-        case Coding::kSigned8: return samplecodec::FromOffset8(static_cast<std::uint8_t>(in.ReadUInt8() ^ 0x80));
-    }
-    return 0.0f;
-}
+// Samples converted per block read from the file.
+constexpr std::int32_t kBlockSamples = 16384;
 
 // Every failed or cancelled load leaves no stream and no sound.
 bool loadFailure() {
@@ -104,12 +88,25 @@ bool SoundFile_Read() {
         // properties at a yield, the objects stay valid until the load ends.
         const platform::SampleBufferPtr buffer = m.x;
         const platform::BinaryStreamPtr stream = m.openfile;
-        platform::SampleBuffer& x = *buffer;
+        float* const x = buffer->Singles(0, static_cast<std::size_t>(m.sourcelen));
         platform::BinaryStream& in = *stream;
         const Coding coding = samplecodec::CodingOf(m.wave2.BitsPerSample, m.float32, m.wavfile);
+        const std::size_t sampleBytes = sampleblocks::BytesPerSample(coding);
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlockSamples) * sampleBytes);
         Control& button = MainWindow().Button_Open();
 
-        for (std::int32_t i = 0; i < m.sourcelen; ++i) {
+        // The samples are read and converted a block at a time, ahead of the
+        // loop that visits them one by one: it raises the peak by each in
+        // turn, yields once per sample and stops at the progress points, so
+        // a cancel leaves the peak of exactly the samples before it. The peak
+        // is kept in a register and handed back however the load ends.
+        struct PeakKeeper {
+            float value;
+            ~PeakKeeper() { Module1.sourcepeak = value; }
+        } peak{m.sourcepeak};
+        std::int32_t converted = 0;  // samples converted into x so far
+        std::int32_t i = 0;
+        while (i < m.sourcelen) {
             if (i > nextProgress) {
                 if (m.canceltask) {
                     m.canceltask = false;
@@ -119,14 +116,34 @@ bool SoundFile_Read() {
                 m.progbar += m.progbarrate;
                 button.SetText("OPENING... " + platform::NumberToText(std::round(m.progbar)) + "%");
             }
-            const std::size_t offset = static_cast<std::size_t>(i) * 4;
-            float value = readSample(in, coding);
-            // Data that ends before the header says loads as silence.
-            if (in.ReadPastEnd()) value = 0.0f;
-            x.SetSingleValue(offset, value);
-            const float stored = std::fabs(x.SingleValue(offset));
-            if (stored > m.sourcepeak) m.sourcepeak = stored;
-            platform::Yield();
+            if (i == converted) {
+                const std::int32_t count = std::min(kBlockSamples, m.sourcelen - i);
+                // Once a read has passed the end, every later sample is silence.
+                const bool pastEnd = in.ReadPastEnd();
+                const std::size_t got = in.ReadBytes(block.data(), static_cast<std::size_t>(count) * sampleBytes);
+                const auto whole = pastEnd ? 0 : static_cast<std::int32_t>(got / sampleBytes);
+                sampleblocks::Decode(coding, in.LittleEndian(), block.data(), static_cast<std::size_t>(whole), x + i);
+                // Data that ends before the header says loads as silence: the
+                // new buffer reads 0.0 there already.
+                converted = i + count;
+                if (converted == m.sourcelen && (coding == Coding::kInt24Wav || coding == Coding::kInt24Aiff)) {
+                    const auto parts = sampleblocks::Split24(coding, block.data() + (count - 1) * sampleBytes);
+                    m.bit24.High = parts.high;
+                    m.bit24.Low = parts.low;
+                }
+            }
+            // The samples up to the next progress point and the end of the
+            // block whose yields would only count down.
+            const std::int32_t limit = std::min(nextProgress, converted - 1);
+            const int quiet = platform::QuietYields();
+            const int budget = quiet > 0 ? quiet : 1;
+            const std::int32_t passes = std::min(budget, limit - i + 1);
+            peak.value = sampleblocks::RaisePeak(peak.value, x + i, static_cast<std::size_t>(passes));
+            i += passes;
+            if (quiet > 0)
+                platform::CountQuietYields(passes);
+            else
+                platform::Yield();
         }
 
         button.SetText("OPENING... 100%");

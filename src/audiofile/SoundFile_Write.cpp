@@ -1,4 +1,5 @@
 #include "audiofile/RoutineErrors.h"
+#include "audiofile/SampleBlocks.h"
 #include "audiofile/SampleCodec.h"
 #include "audiofile/SoundFile.h"
 #include "platform/CooperativeThread.h"
@@ -8,7 +9,9 @@
 #include "shared/MainWindow.h"
 #include "shared/Module1.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace soundfile;
 using samplecodec::Coding;
@@ -117,34 +120,8 @@ void writeAiffHeader(platform::BinaryStream& out, const Sizes& s) {
     out.WriteInt32(ssnd.BlockSize);
 }
 
-// Quantises one sample, already clipped to -1.0..+1.0, and writes it in the
-// stream's byte order.
-void writeSample(platform::BinaryStream& out, Coding coding, float v) {
-    auto& bit24 = Module1.bit24;
-    switch (coding) {
-        case Coding::kFloat32: out.WriteSingle(v); return;
-        case Coding::kInt32: out.WriteInt32(samplecodec::ToInt32(v)); return;
-        case Coding::kInt24Wav: {
-            const std::int32_t s = samplecodec::ToInt24(v);
-            bit24.High = samplecodec::High24(s);
-            bit24.Low = samplecodec::Low24(s);
-            out.WriteUInt8(bit24.Low);
-            out.WriteInt16(bit24.High);
-            return;
-        }
-        case Coding::kInt24Aiff: {
-            const std::int32_t s = samplecodec::ToInt24(v);
-            bit24.High = samplecodec::High24(s);
-            bit24.Low = samplecodec::Low24(s);
-            out.WriteInt16(bit24.High);
-            out.WriteUInt8(bit24.Low);
-            return;
-        }
-        case Coding::kInt16: out.WriteInt16(samplecodec::ToInt16(v)); return;
-        case Coding::kOffset8: out.WriteUInt8(samplecodec::ToOffset8(v)); return;
-        case Coding::kSigned8: out.WriteUInt8(static_cast<std::uint8_t>(samplecodec::ToOffset8(v) ^ 0x80)); return;
-    }
-}
+// Samples quantised per block written to the file.
+constexpr std::int32_t kBlockSamples = 16384;
 
 }  // namespace
 
@@ -170,11 +147,28 @@ void SoundFile_Write() {
         m.progbarrate = m.progbarstep / m.destlen;
         std::int32_t nextProgress = m.interval;
         const platform::SampleBufferPtr sound = m.y;  // valid through the yields
-        const platform::SampleBuffer& y = *sound;
+        const float* const y = sound->Singles(0, static_cast<std::size_t>(std::max(m.destlen, 0)));
         const Coding coding = samplecodec::CodingOf(m.wave2.BitsPerSample, m.float32, m.wavfile);
+        const std::size_t sampleBytes = sampleblocks::BytesPerSample(coding);
+        std::vector<float> values(static_cast<std::size_t>(kBlockSamples));
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlockSamples) * sampleBytes);
         Control& button = MainWindow().Button_Save();
+        const float gain = m.normalize;
+        const double progbarrate = m.progbarrate;
 
-        for (std::int32_t i = 0; i < m.destlen; ++i) {
+        // The samples are gained and clipped one by one, a yield after each,
+        // into a block that is quantised and written whole when it is full;
+        // a cancel deletes the file, so the samples still in the block are
+        // never missed.
+        std::int32_t filled = 0;  // samples in the block
+        auto writeBlock = [&] {
+            sampleblocks::Encode(coding, out->LittleEndian(), values.data(), static_cast<std::size_t>(filled),
+                                 block.data());
+            out->WriteBytes(block.data(), static_cast<std::size_t>(filled) * sampleBytes);
+            filled = 0;
+        };
+        std::int32_t i = 0;
+        while (i < m.destlen) {
             if (i > nextProgress) {
                 if (m.canceltask) {
                     m.canceltask = false;
@@ -186,15 +180,38 @@ void SoundFile_Write() {
                 nextProgress += m.interval;
                 button.SetText(platform::NumberToText(std::round(m.progbar)) + "%");
             }
-            m.x32f = y.SingleValue(static_cast<std::size_t>(i) * 4) * m.normalize;
-            if (m.x32f > 1.0f) m.x32f = 1.0f;
-            if (m.x32f < -1.0f) m.x32f = -1.0f;
-            // A sample that is not a number (an infinite gain times silence)
-            // has no code; it is written as silence.
-            if (std::isnan(m.x32f)) m.x32f = 0.0f;
-            writeSample(*out, coding, m.x32f);
-            m.progbar += m.progbarrate;
-            platform::Yield();
+            // The samples up to the next progress point and the end of the
+            // block whose yields would only count down.
+            const std::int32_t limit = std::min(nextProgress, i + (kBlockSamples - filled) - 1);
+            const int quiet = platform::QuietYields();
+            const int budget = quiet > 0 ? quiet : 1;
+            int passes = 0;
+            double progbar = m.progbar;
+            float value = m.x32f;
+            do {
+                value = y[i] * gain;
+                if (value > 1.0f) value = 1.0f;
+                if (value < -1.0f) value = -1.0f;
+                // A sample that is not a number (an infinite gain times
+                // silence) has no code; it is written as silence.
+                if (std::isnan(value)) value = 0.0f;
+                values[static_cast<std::size_t>(filled++)] = value;
+                progbar += progbarrate;
+                ++i;
+                ++passes;
+            } while (passes < budget && i <= limit && i < m.destlen);
+            m.progbar = progbar;
+            m.x32f = value;
+            if (filled == kBlockSamples || i == m.destlen) writeBlock();
+            if (quiet > 0)
+                platform::CountQuietYields(passes);
+            else
+                platform::Yield();
+        }
+        if (m.destlen > 0 && (coding == Coding::kInt24Wav || coding == Coding::kInt24Aiff)) {
+            const std::int32_t s = samplecodec::ToInt24Whole(m.x32f);
+            m.bit24.High = samplecodec::High24(s);
+            m.bit24.Low = samplecodec::Low24(s);
         }
 
         button.SetText("100%");

@@ -7,6 +7,7 @@
 #include "shared/MathExtra.h"
 #include "shared/Module1.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -58,41 +59,105 @@ AntiAliasDesign DesignAntiAliasFilter(std::int32_t n, double sampleRate) {
     return d;
 }
 
+namespace {
+
+// One channel's filter: the coefficients as Doubles and the four states.
+struct Section {
+    double a0, a1, a2, b1, b2, c0, c1, c2, d1, d2;
+    float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+
+    explicit Section(const AntiAliasDesign& d)
+        : a0(d.a0), a1(d.a1), a2(d.a2), b1(d.b1), b2(d.b2), c0(d.c0), c1(d.c1), c2(d.c2), d1(d.d1), d2(d.d2) {}
+
+    float Step(float input) {
+        const double u = input;
+        // The states are stored in single precision; within the sample the
+        // unrounded section output w and filter output o carry on.
+        const double w = a0 * u + s1;
+        s1 = single((a1 * u + b1 * w) + s2);
+        s2 = single(a2 * u + b2 * w);
+        const double o = c0 * w + s3;
+        s3 = single((c1 * w + d1 * o) + s4);
+        s4 = single(c2 * w + d2 * o);
+        // Only the output is clipped; the states above kept the overshoot.
+        float out = single(o);
+        if (out > 1.0f) out = 1.0f;
+        if (out < -1.0f) out = -1.0f;
+        return out;
+    }
+};
+
+// What one channel pass does to each sample it visits.
+enum class Work {
+    kOne,   // filters its own channel
+    kBoth,  // the first pass of a stereo sound: filters both channels
+    kNone,  // the second pass of a stereo sound: its channel is done already
+};
+
+// One channel pass over the sound: progress points, the bar and one yield per
+// sample as always. Stereo channels are independent filters of the same
+// length, so the first pass runs both recursions side by side (twice the work
+// per step for the same wait on each recursion) and the second pass only
+// keeps the progress the second channel has always shown. A cancel drops the
+// whole sound, so which channel holds what by then is never seen.
+template <Work W>
+bool channelPass(float* y, std::int32_t destlen, std::int32_t ch, std::int32_t c, const AntiAliasDesign& d,
+                 ProgressPoints& progress) {
+    Section first(d), second(d);
+    const double progbarrate = Module1.progbarrate;
+    std::int32_t i = 0;
+    while (i <= destlen - 1) {
+        if (progress.CancelAt(i)) return false;
+        // The samples up to the next progress point whose yields would only
+        // count down run without a call, the states in registers.
+        const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
+        const int quiet = platform::QuietYields();
+        const int budget = quiet > 0 ? quiet : 1;
+        double progbar = Module1.progbar;
+        int passes = 0;
+        do {
+            if constexpr (W == Work::kOne) y[i + c] = first.Step(y[i + c]);
+            if constexpr (W == Work::kBoth) {
+                const float left = first.Step(y[i]);
+                const float right = second.Step(y[i + 1]);
+                y[i] = left;
+                y[i + 1] = right;
+            }
+            progbar += progbarrate;
+            i += ch;
+            ++passes;
+        } while (passes < budget && i <= limit);
+        Module1.progbar = progbar;
+        if (quiet > 0)
+            platform::CountQuietYields(passes);
+        else
+            platform::Yield();
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Stage_Filter(const AntiAliasDesign& d) {
     const platform::SampleBufferPtr yBuffer = Module1.y;  // alive across the yields
     if (!yBuffer) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
-    platform::SampleBuffer& y = *yBuffer;
     const std::int32_t ch = Module1.wave2.NumChannels;
     const std::int32_t destlen = Module1.destlen;
-
-    const double a0 = d.a0, a1 = d.a1, a2 = d.a2, b1 = d.b1, b2 = d.b2;
-    const double c0 = d.c0, c1 = d.c1, c2 = d.c2, d1 = d.d1, d2 = d.d2;
+    // Every sample the loop visits lies within the first destlen; checked once.
+    float* const y = yBuffer->Singles(0, static_cast<std::size_t>(std::max(destlen, 0)));
 
     Module1.progbarrate = Module1.progbarstep / destlen;
     ProgressPoints progress;
     for (std::int32_t c = 0; c < ch; ++c) {
         // Each channel is filtered on its own, from rest.
-        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
-        for (std::int32_t i = 0; i <= destlen - 1; i += ch) {
-            if (progress.CancelAt(i)) return false;
-            const std::size_t offset = 4 * static_cast<std::size_t>(i + c);
-            const double u = y.SingleValue(offset);
-            // The states are stored in single precision; within the sample
-            // the unrounded section output w and filter output o carry on.
-            const double w = a0 * u + s1;
-            s1 = single((a1 * u + b1 * w) + s2);
-            s2 = single(a2 * u + b2 * w);
-            const double o = c0 * w + s3;
-            s3 = single((c1 * w + d1 * o) + s4);
-            s4 = single(c2 * w + d2 * o);
-            // Only the output is clipped; the states above kept the overshoot.
-            float out = single(o);
-            if (out > 1.0f) out = 1.0f;
-            if (out < -1.0f) out = -1.0f;
-            y.SetSingleValue(offset, out);
-            Module1.progbar += Module1.progbarrate;
-            platform::Yield();
-        }
+        bool done;
+        if (ch != 2)
+            done = channelPass<Work::kOne>(y, destlen, ch, c, d, progress);
+        else if (c == 0)
+            done = channelPass<Work::kBoth>(y, destlen, ch, c, d, progress);
+        else
+            done = channelPass<Work::kNone>(y, destlen, ch, c, d, progress);
+        if (!done) return false;
         progress.Restart();
         platform::Yield();
     }

@@ -20,6 +20,10 @@ public:
         return reached();
     }
 
+    // The last index that passes without a progress point; after CancelAt(i)
+    // it is at least i.
+    std::int32_t Threshold() const { return threshold_; }
+
     // The filter starts counting afresh for each channel.
     void Restart() { threshold_ = Module1.interval; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/FrameworkError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,10 +77,12 @@ std::int64_t BinaryStream::Length() const {
     return std::max(length_, Position());
 }
 
-int BinaryStream::readSlow(int) {
+// Reads the next part of the file into the buffer; false at the end of the
+// file (or on a stream not open for reading), with ReadPastEnd() set.
+bool BinaryStream::refill() {
     if (fd_ < 0 || mode_ != Mode::kRead) {
         readPastEnd_ = true;
-        return 0;
+        return false;
     }
     bufferStart_ += static_cast<std::int64_t>(readPos_);
     readPos_ = readEnd_ = 0;
@@ -90,10 +93,30 @@ int BinaryStream::readSlow(int) {
     if (got < 0) throw FrameworkError(error_number::kIO, systemMessage("Cannot read file"));
     if (got == 0) {
         readPastEnd_ = true;
-        return 0;
+        return false;
     }
     readEnd_ = static_cast<std::size_t>(got);
+    return true;
+}
+
+int BinaryStream::readSlow(int) {
+    if (!refill()) return 0;
     return buffer_[readPos_++];
+}
+
+std::size_t BinaryStream::ReadBytes(std::uint8_t* dest, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        if (readPos_ == readEnd_ && !refill()) {
+            std::memset(dest + done, 0, count - done);
+            return done;
+        }
+        const std::size_t n = std::min(count - done, readEnd_ - readPos_);
+        std::memcpy(dest + done, buffer_.data() + readPos_, n);
+        readPos_ += n;
+        done += n;
+    }
+    return done;
 }
 
 QString BinaryStream::ReadTag() {
@@ -105,6 +128,17 @@ QString BinaryStream::ReadTag() {
 void BinaryStream::WriteTag(const QString& tag) {
     QByteArray bytes = tag.toLatin1().leftJustified(4, ' ', true);
     for (char b : bytes) WriteUInt8(static_cast<std::uint8_t>(b));
+}
+
+void BinaryStream::WriteBytes(const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+        if (writeFill_ == buffer_.size()) flush();
+        const std::size_t n = std::min(count, buffer_.size() - writeFill_);
+        std::memcpy(buffer_.data() + writeFill_, bytes, n);
+        writeFill_ += n;
+        bytes += n;
+        count -= n;
+    }
 }
 
 void BinaryStream::writeSlow(const std::uint8_t* bytes, std::size_t count) {

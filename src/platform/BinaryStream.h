@@ -54,6 +54,11 @@ public:
     }
     // Four raw bytes as text (a chunk tag), one character per byte.
     QString ReadTag();
+    // The next `count` bytes into `dest`, for readers that convert a whole
+    // block at a time. Bytes past the end of the file read as 0 and set
+    // ReadPastEnd(), as they do for the single reads. Returns how many bytes
+    // came from the file.
+    std::size_t ReadBytes(std::uint8_t* dest, std::size_t count);
 
     void WriteUInt8(std::uint8_t value) {
         if (writeFill_ < buffer_.size()) {
@@ -72,6 +77,8 @@ public:
     }
     // Writes the first four characters of tag as bytes (padded with blanks).
     void WriteTag(const QString& tag);
+    // Writes `count` bytes, for writers that convert a whole block at a time.
+    void WriteBytes(const std::uint8_t* bytes, std::size_t count);
 
     // Flushes and closes; raises a FrameworkError if any write failed.
     void Close();
@@ -109,6 +116,7 @@ private:
         }
     }
     int readSlow(int);
+    bool refill();
     void writeSlow(const std::uint8_t* bytes, std::size_t count);
     void flush();
     void fail(const char* what);

@@ -21,9 +21,17 @@ void yieldSlow();
 // slice. Cheap enough to call once per sample. Outside a worker (on the event
 // loop, or inside a modal loop the worker itself opened) it never switches.
 inline void Yield() {
-    if (--detail::yieldCountdown > 0) return;
+    if (--detail::yieldCountdown > 0) [[likely]] return;
     detail::yieldSlow();
 }
+
+// For a hot loop that yields once per pass and keeps its state in registers:
+// QuietYields() is how many Yield() calls from now would only count down
+// (never look at the clock, never switch), and CountQuietYields(n), for n up
+// to that many, does exactly what n such calls do. So the loop runs those
+// passes without a call in them and counts their yields after.
+inline int QuietYields() { return detail::yieldCountdown - 1; }
+inline void CountQuietYields(int n) { detail::yieldCountdown -= n; }
 
 // A cooperative worker thread. Its body runs on the GUI thread, on a stack of
 // its own, and hands control back to the event loop only at Yield(): so the

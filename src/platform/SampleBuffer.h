@@ -4,39 +4,65 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace platform {
 
 // A resizable byte buffer of native-order 32-bit floats, addressed by byte
 // offset as the sound code counts it. New bytes read as 0.0.
+//
+// A large buffer is taken straight from the system as fresh pages, which
+// read as zero without being written: a sound of several hundred megabytes
+// costs no zero-filling pass (and no stall of the event loop) when it is
+// made, and its pages are touched only as the code that fills it gets there.
 class SampleBuffer {
 public:
-    explicit SampleBuffer(std::size_t bytes = 0) : bytes_(bytes, 0) {}
+    explicit SampleBuffer(std::size_t bytes = 0);
+    ~SampleBuffer();
+    SampleBuffer(const SampleBuffer& other);
+    SampleBuffer& operator=(const SampleBuffer& other);
 
-    std::size_t Size() const { return bytes_.size(); }
-    void SetSize(std::size_t bytes) { bytes_.resize(bytes, 0); }
+    std::size_t Size() const { return size_; }
+    void SetSize(std::size_t bytes);
 
     // Out-of-range offsets raise the framework's out-of-bounds error rather
     // than touch memory that is not the buffer's.
     float SingleValue(std::size_t offset) const {
-        if (offset + sizeof(float) > bytes_.size() || offset > bytes_.size()) outOfBounds();
+        if (offset + sizeof(float) > size_ || offset > size_) outOfBounds();
         float value;
-        std::memcpy(&value, bytes_.data() + offset, sizeof value);
+        std::memcpy(&value, data_ + offset, sizeof value);
         return value;
     }
     void SetSingleValue(std::size_t offset, float value) {
-        if (offset + sizeof(float) > bytes_.size() || offset > bytes_.size()) outOfBounds();
-        std::memcpy(bytes_.data() + offset, &value, sizeof value);
+        if (offset + sizeof(float) > size_ || offset > size_) outOfBounds();
+        std::memcpy(data_ + offset, &value, sizeof value);
+    }
+
+    // `count` whole samples from byte `offset` (a multiple of 4) as floats,
+    // for a loop that checks its range once instead of once per sample.
+    // Raises the out-of-bounds error when the range is not inside the buffer.
+    float* Singles(std::size_t offset, std::size_t count) {
+        checkRange(offset, count);
+        return reinterpret_cast<float*>(data_ + offset);
+    }
+    const float* Singles(std::size_t offset, std::size_t count) const {
+        checkRange(offset, count);
+        return reinterpret_cast<const float*>(data_ + offset);
     }
 
     // Whole-sample views for bulk copies (playback blocks, file I/O).
-    std::uint8_t* Data() { return bytes_.data(); }
-    const std::uint8_t* Data() const { return bytes_.data(); }
+    std::uint8_t* Data() { return data_; }
+    const std::uint8_t* Data() const { return data_; }
 
 private:
+    void checkRange(std::size_t offset, std::size_t count) const {
+        if (offset % sizeof(float) != 0 || offset > size_ || count > (size_ - offset) / sizeof(float)) outOfBounds();
+    }
     [[noreturn]] static void outOfBounds();
-    std::vector<std::uint8_t> bytes_;
+    void release();
+
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t mapped_ = 0;  // length of the system mapping; 0 when from the heap
 };
 
 // Buffers are shared by reference; dropping the last one frees the sound.

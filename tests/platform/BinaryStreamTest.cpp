@@ -3,6 +3,8 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <algorithm>
+#include <vector>
 #include <gtest/gtest.h>
 
 using platform::BinaryStream;
@@ -98,4 +100,44 @@ TEST(BinaryStream, AFailedWriteIsRaisedNoLaterThanClose) {
     auto small = BinaryStream::Create(full);
     small->WriteInt16(1);
     EXPECT_THROW(small->Close(), platform::FrameworkError);
+}
+
+// Blocks of bytes mix with single values in both directions, across the
+// stream's own buffer; a block that runs past the end reads zeros there.
+TEST(BinaryStream, BlocksOfBytesMixWithSingleValues) {
+    TempDir dir;
+    FileRef file(dir.Path("blocks.bin").toStdString());
+    std::vector<std::uint8_t> pattern(200000);
+    for (std::size_t k = 0; k < pattern.size(); ++k) pattern[k] = static_cast<std::uint8_t>(k * 7 + k / 251);
+    {
+        auto out = BinaryStream::Create(file);
+        out->WriteUInt8(0x11);
+        out->WriteBytes(pattern.data(), 70000);
+        out->SetLittleEndian(true);
+        out->WriteInt16(0x2233);
+        out->WriteBytes(pattern.data() + 70000, pattern.size() - 70000);
+        out->Close();
+    }
+    QByteArray want;
+    want.append('\x11');
+    want.append(reinterpret_cast<const char*>(pattern.data()), 70000);
+    want.append("\x33\x22", 2);
+    want.append(reinterpret_cast<const char*>(pattern.data()) + 70000, static_cast<qsizetype>(pattern.size() - 70000));
+    ASSERT_EQ(contents(dir.Path("blocks.bin")), want);
+
+    auto in = BinaryStream::Open(file);
+    EXPECT_EQ(in->ReadUInt8(), 0x11);
+    std::vector<std::uint8_t> got(70000);
+    EXPECT_EQ(in->ReadBytes(got.data(), got.size()), 70000u);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), pattern.begin()));
+    in->SetLittleEndian(true);
+    EXPECT_EQ(in->ReadInt16(), 0x2233);
+    EXPECT_EQ(in->Position(), 70003);
+    got.assign(pattern.size() - 70000 + 5, 0xEE);
+    EXPECT_EQ(in->ReadBytes(got.data(), got.size()), pattern.size() - 70000);
+    EXPECT_TRUE(std::equal(pattern.begin() + 70000, pattern.end(), got.begin()));
+    EXPECT_EQ(std::count(got.end() - 5, got.end(), 0), 5);
+    EXPECT_TRUE(in->ReadPastEnd());
+    EXPECT_EQ(in->ReadBytes(got.data(), 3), 0u);
+    EXPECT_EQ(in->ReadUInt8(), 0);
 }
