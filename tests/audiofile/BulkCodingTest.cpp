@@ -73,7 +73,7 @@ QByteArray sampleData(const Layout& l, int count) {
 
 QByteArray fileWith(const Layout& l, const QByteArray& data, std::optional<std::int32_t> frames = {}) {
     if (l.wav) {
-        WavSpec s;
+        WavLayout s;
         s.sampleRate = 8000;
         s.bits = l.bits;
         s.formatTag = l.formatTag;
@@ -81,7 +81,7 @@ QByteArray fileWith(const Layout& l, const QByteArray& data, std::optional<std::
         if (frames) s.dataSize = *frames * l.bits / 8;
         return WavFile(s);
     }
-    AiffSpec s;
+    AiffLayout s;
     s.sampleRate = 8000;
     s.bits = l.bits;
     s.data = data;
