@@ -105,6 +105,9 @@ bool SoundFile_Read() {
             ~PeakKeeper() { Module1.sourcepeak = value; }
         } peak{m.sourcepeak};
         std::int32_t converted = 0;  // samples converted into x so far
+        // Where the file's data ended, if it ended early: from there on x
+        // holds silence, which cannot raise the peak, so it is not read again.
+        std::int32_t silentFrom = m.sourcelen;
         std::int32_t i = 0;
         while (i < m.sourcelen) {
             if (i > nextProgress) {
@@ -123,6 +126,7 @@ bool SoundFile_Read() {
                 const std::size_t got = in.ReadBytes(block.data(), static_cast<std::size_t>(count) * sampleBytes);
                 const auto whole = pastEnd ? 0 : static_cast<std::int32_t>(got / sampleBytes);
                 sampleblocks::Decode(coding, in.LittleEndian(), block.data(), static_cast<std::size_t>(whole), x + i);
+                if (whole < count && silentFrom == m.sourcelen) silentFrom = i + whole;
                 // Data that ends before the header says loads as silence: the
                 // new buffer reads 0.0 there already.
                 converted = i + count;
@@ -138,7 +142,8 @@ bool SoundFile_Read() {
             const int quiet = platform::QuietYields();
             const int budget = quiet > 0 ? quiet : 1;
             const std::int32_t passes = std::min(budget, limit - i + 1);
-            peak.value = sampleblocks::RaisePeak(peak.value, x + i, static_cast<std::size_t>(passes));
+            const std::int32_t loud = std::clamp(silentFrom - i, 0, passes);
+            if (loud > 0) peak.value = sampleblocks::RaisePeak(peak.value, x + i, static_cast<std::size_t>(loud));
             i += passes;
             if (quiet > 0)
                 platform::CountQuietYields(passes);
