@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
     stress::Result result;
     {
         stress::Run run(*window, *dialogs, folder.path(), seed);
+        // VEMTRIX_STRESS_LOG=1 names every cycle's file and settings, to
+        // find the one a sanitizer stopped at.
+        if (qEnvironmentVariableIntValue("VEMTRIX_STRESS_LOG") == 1)
+            run.Log = [](const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); };
         result = run.Cycles(cycles, warmUp, [&](int cycle, const stress::Result& r) {
             if (cycle % 50 == 0 || cycle == cycles)
                 std::fprintf(stderr, "cycle %d: rss %.1f MB, heap %.1f MB, problems %lld, %.0f s\n", cycle,

@@ -37,7 +37,9 @@
 #define VEMTRIX_STRESS_ASAN 1
 #endif
 #ifdef VEMTRIX_STRESS_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count of the heap in use (GCC ships no header
+// declaring it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace stress {
@@ -175,6 +177,9 @@ public:
     Run(Window1& window, ScriptedDialogs& dialogs, QString folder, unsigned seed)
         : window_(window), dialogs_(dialogs), driver_(window, dialogs), folder_(std::move(folder)), random_(seed) {}
 
+    // Hears, before each preview, what the cycle is about to do.
+    std::function<void(const QString&)> Log;
+
     // Runs `cycles` cycles; memory "after warm-up" is taken after `warmUp`
     // of them. `progress` (if set) hears about every finished cycle.
     Result Cycles(int cycles, int warmUp, const std::function<void(int, const Result&)>& progress = {}) {
@@ -288,8 +293,19 @@ private:
         if (Module1.sourcelen != source_.frames * source_.channels) problem(r, cycle, "wrong sample count");
 
         auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); };
-        driver_.SetParameters(QString::number(pick(25, 400)) + "%", QString::number(pick(20, 2000)),
-                              transposeText(pick(-24, 24)), pick(0, 1) == 1);
+        const QString factor = QString::number(pick(25, 400)) + "%";
+        const QString cycleLength = QString::number(pick(20, 2000));
+        const QString transpose = transposeText(pick(-24, 24));
+        const bool revised = pick(0, 1) == 1;
+        driver_.SetParameters(factor, cycleLength, transpose, revised);
+        if (Log)
+            Log(QString("cycle %1: %2, %3 channel(s), %4 Hz, %5 frames; %6 %7 %8 %9")
+                    .arg(cycle)
+                    .arg(source_.format->name)
+                    .arg(source_.channels)
+                    .arg(source_.rate)
+                    .arg(source_.frames)
+                    .arg(factor, cycleLength, transpose, revised ? "R" : "C"));
         QCoreApplication::processEvents();
 
         runCancellingAt(&Window1::Button_Preview_Action, window_.Button_Preview(), cancelPoint());
