@@ -219,6 +219,10 @@ void SoundFile_Write() {
         // before the user is told the file was saved.
         out->Close();
         out.reset();
+        // A folder removed while the file was written takes the file with it,
+        // and no call reports it: the user must not be told it was saved.
+        if (!ff.Exists())
+            throw platform::FrameworkError(platform::error_number::kIO, "Cannot write file: No such file or directory");
         platform::CurrentDialogs().MessageBox("Done! Processed file saved to..." + QString(QChar(13)) +
                                               QString(QChar(13)) + path);
         m.ff.reset();

@@ -1,5 +1,6 @@
 #include "platform/BinaryStream.h"
 
+#include "platform/FaultInjection.h"
 #include "platform/FrameworkError.h"
 
 #include <algorithm>
@@ -36,18 +37,18 @@ BinaryStream::~BinaryStream() {
 }
 
 std::shared_ptr<BinaryStream> BinaryStream::Open(const FileRef& file) {
-    int fd = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = faults::Open(file.Path().c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) throw FrameworkError(error_number::kIO, systemMessage("Cannot open file"));
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
+        faults::Close(fd);
         throw FrameworkError(error_number::kIO, "Cannot open file: Is a directory");
     }
     return std::shared_ptr<BinaryStream>(new BinaryStream(fd, Mode::kRead));
 }
 
 std::shared_ptr<BinaryStream> BinaryStream::Create(const FileRef& file) {
-    int fd = ::open(file.Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = faults::Open(file.Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) throw FrameworkError(error_number::kIO, systemMessage("Cannot create file"));
     return std::shared_ptr<BinaryStream>(new BinaryStream(fd, Mode::kWrite));
 }
@@ -88,7 +89,7 @@ bool BinaryStream::refill() {
     readPos_ = readEnd_ = 0;
     ssize_t got;
     do {
-        got = ::pread(fd_, buffer_.data(), buffer_.size(), bufferStart_);
+        got = faults::Pread(fd_, buffer_.data(), buffer_.size(), bufferStart_);
     } while (got < 0 && errno == EINTR);
     if (got < 0) throw FrameworkError(error_number::kIO, systemMessage("Cannot read file"));
     if (got == 0) {
@@ -152,7 +153,7 @@ void BinaryStream::flush() {
     if (mode_ != Mode::kWrite || writeFill_ == 0) return;
     std::size_t done = 0;
     while (done < writeFill_ && !failed_) {
-        ssize_t put = ::pwrite(fd_, buffer_.data() + done, writeFill_ - done,
+        ssize_t put = faults::Pwrite(fd_, buffer_.data() + done, writeFill_ - done,
                                bufferStart_ + static_cast<std::int64_t>(done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) fail("Cannot write file");
@@ -177,11 +178,11 @@ void BinaryStream::Close() {
         flush();
     } catch (...) {
         fd_ = -1;
-        ::close(fd);
+        faults::Close(fd);
         throw;
     }
     fd_ = -1;
-    if (::close(fd) != 0 && mode_ == Mode::kWrite) fail("Cannot write file");
+    if (faults::Close(fd) != 0 && mode_ == Mode::kWrite) fail("Cannot write file");
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <boost/context/protected_fixedsize_stack.hpp>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -65,7 +66,15 @@ struct RecordingStack {
         fiber->workerSize = context.size;
         return context;
     }
-    void deallocate(ctx::stack_context& context) noexcept { stack.deallocate(context); }
+    void deallocate(ctx::stack_context& context) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+        // The frames the worker left by switching away never cleared their
+        // redzones; pages the system hands out again at this address (a sound
+        // buffer's) would look like a stack to AddressSanitizer.
+        ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(context.sp) - context.size, context.size);
+#endif
+        stack.deallocate(context);
+    }
 };
 }  // namespace
 

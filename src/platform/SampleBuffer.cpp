@@ -1,5 +1,6 @@
 #include "platform/SampleBuffer.h"
 
+#include "platform/FaultInjection.h"
 #include "platform/FrameworkError.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ std::uint8_t* mapZeroed(std::size_t bytes, std::size_t& mapped) {
 
 SampleBuffer::SampleBuffer(std::size_t bytes) : size_(bytes) {
     if (bytes == 0) return;
+    faults::CheckAllocation(bytes);
     if (bytes >= kMappedFrom) {
         data_ = mapZeroed(bytes, mapped_);
         return;
