@@ -5,6 +5,7 @@
 #include "platform/FrameworkError.h"
 #include "platform/SampleBuffer.h"
 #include "shared/MathExtra.h"
+#include "shared/RepeatedAddition.h"
 #include "shared/Module1.h"
 
 #include <algorithm>
@@ -149,16 +150,16 @@ bool channelPass(float* y, std::int32_t destlen, std::int32_t ch, std::int32_t c
         const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
         const int quiet = platform::QuietYields();
         const int budget = quiet > 0 ? quiet : 1;
-        double progbar = Module1.progbar;
         int passes = 0;
         do {
             if constexpr (W == Work::kOne) y[i + c] = one.Step(y[i + c]);
             if constexpr (W == Work::kBoth) both.Step(y + i);
-            progbar += progbarrate;
             i += ch;
             ++passes;
         } while (passes < budget && i <= limit);
-        Module1.progbar = progbar;
+        // The bar grows by the rate once per pass, added up as the passes
+        // would add it.
+        Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
         if (quiet > 0)
             platform::CountQuietYields(passes);
         else

@@ -5,6 +5,7 @@
 #include "platform/FrameworkError.h"
 #include "platform/SampleBuffer.h"
 #include "shared/MathExtra.h"
+#include "shared/RepeatedAddition.h"
 #include "shared/Module1.h"
 
 #include <algorithm>
@@ -136,16 +137,16 @@ bool resampleLoop(const float* y, float* out, std::int32_t destlen, std::int32_t
         const std::int32_t limit = std::min(progress.Threshold(), outputLength - 1);
         const int quiet = platform::QuietYields();
         const int budget = quiet > 0 ? quiet : 1;
-        double progbar = Module1.progbar;
         int passes = 0;
         do {
             const float fraction = span > 0 ? static_cast<float>(static_cast<double>(i) / span) : 0.0f;
             reader.Read(y, last * fraction, out + i);
-            progbar += progbarrate;
             i += Ch;
             ++passes;
         } while (passes < budget && i <= limit);
-        Module1.progbar = progbar;
+        // The bar grows by the rate once per pass, added up as the passes
+        // would add it.
+        Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
         if (quiet > 0)
             platform::CountQuietYields(passes);
         else
