@@ -45,11 +45,15 @@ struct PeakKeeper {
 
 // The value at X of the line through (X1, Y1) and (X1 + Ch, Y2), exactly as
 // Math::FindYForX forms it: its divisor X1 - X2 is -Ch, a power of two, so
-// the division is the multiplication by -1 / Ch to the last bit.
+// the division is the multiplication by -1 / Ch to the last bit. The factor
+// is hidden from the compiler, which would otherwise make the product by -1
+// a change of sign, and that also flips the sign of a value that is not a
+// number, where the division keeps it.
 template <int Ch>
 inline float lineThrough(double X, double X1, double Y1, double Y2) {
-    constexpr double kInverse = -1.0 / Ch;
-    const double m = (Y1 - Y2) * kInverse;
+    double inverse = -1.0 / Ch;
+    asm("" : "+x"(inverse));
+    const double m = (Y1 - Y2) * inverse;
     const double b = Y1 - m * X1;
     return static_cast<float>(static_cast<double>(static_cast<float>(m)) * X + b);
 }
