@@ -1,5 +1,7 @@
 // The engine alone on a 10-minute 44.1 kHz stereo sound: the processing part
 // of the save road, without file I/O or the window.
+#include "engine/AntiAliasFilter.h"
+#include "engine/Resampler.h"
 #include "engine/SoundProcess.h"
 #include "platform/Currency.h"
 #include "shared/Module1.h"
@@ -54,6 +56,52 @@ BENCHMARK(BM_Process)
     ->Args({100, 5, 1})->Args({100, 5, 0})
     ->Args({150, 5, 1})->Args({150, 5, 0})
     ->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The stretched sound of a +5 semitone run at 100 %, 1.335 times the
+// source's length with its two spare frames, already in memory.
+void stretchedMusic() {
+    loadMusic();
+    const auto frames = static_cast<std::int32_t>(kFrames * 1.335);
+    Module1.destlen = 2 * frames;
+    Module1.y = platform::NewSampleBuffer(static_cast<std::size_t>(Module1.destlen + 4) * 4);
+    float* y = Module1.y->Singles(0, static_cast<std::size_t>(Module1.destlen));
+    for (std::int32_t i = 0; i < Module1.destlen; ++i) y[i] = 0.4f * std::sin(0.001f * static_cast<float>(i));
+}
+
+// The filter stage alone, in place over the stretched sound.
+void BM_Filter(benchmark::State& state) {
+    FakeMainWindow window;
+    Module1.previewing = true;
+    Module1.interval = 50000;
+    Module1.progbarstep = 25.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stretchedMusic();
+        Module1.progbar = 0.0;
+        state.ResumeTiming();
+        engine::Stage_Filter(engine::DesignAntiAliasFilter(5, 44100));
+    }
+}
+BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The resampling stage alone, from the stretched sound back to the source's
+// length; its output buffer is fresh memory, as in a run.
+void BM_Resample(benchmark::State& state) {
+    FakeMainWindow window;
+    Module1.previewing = true;
+    Module1.interval = 50000;
+    Module1.progbarstep = 25.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stretchedMusic();
+        Module1.progbar = 0.0;
+        state.ResumeTiming();
+        float peak = 0.0f;
+        engine::Stage_Resample(platform::Currency::FromInt(0), peak);
+        benchmark::DoNotOptimize(peak);
+    }
+}
+BENCHMARK(BM_Resample)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 using samplecodec::Coding;
 
@@ -87,6 +88,42 @@ void decode(Coding coding, const std::uint8_t* p, std::size_t count, float* out)
     }
 }
 
+// RoundOffWhole of two single-precision values held as Doubles, as two
+// 32-bit whole numbers in the low lanes (for values whose rounding fits).
+inline __m128i roundOffWhole2(__m128d d) {
+    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), d);
+    const __m128i whole = _mm_cvttpd_epi32(_mm_add_pd(magnitude, _mm_set1_pd(0.5)));
+    const __m128i negative = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(d, _mm_setzero_pd())), 0x08);
+    return _mm_sub_epi32(_mm_xor_si128(whole, negative), negative);
+}
+
+// ToInt16Whole of two clipped values: the product and the difference in
+// double precision, rounded to single precision, then rounded half away
+// from zero; each lane does the very operations of the one-value form.
+inline __m128i toInt16Whole2(__m128 values) {
+    const __m128d d = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(values), _mm_set1_pd(samplecodec::kFullScale16)),
+                                 _mm_set1_pd(0.5));
+    return roundOffWhole2(_mm_cvtps_pd(_mm_cvtpd_ps(d)));
+}
+
+// The 16-bit codes of the first samples, eight at a time; returns how many
+// it did (the rest are left to the one-value form).
+template <bool Little>
+std::size_t encode16Lanes(const float* v, std::size_t count, std::uint8_t* p) {
+    std::size_t k = 0;
+    for (; k + 8 <= count; k += 8, p += 16) {
+        const __m128 first = _mm_loadu_ps(v + k), second = _mm_loadu_ps(v + k + 4);
+        const __m128i low = _mm_unpacklo_epi64(toInt16Whole2(first), toInt16Whole2(_mm_movehl_ps(first, first)));
+        const __m128i high =
+            _mm_unpacklo_epi64(toInt16Whole2(second), toInt16Whole2(_mm_movehl_ps(second, second)));
+        // Every code lies within -32768..32767, so the packing never saturates.
+        __m128i codes = _mm_packs_epi32(low, high);
+        if constexpr (!Little) codes = _mm_or_si128(_mm_slli_epi16(codes, 8), _mm_srli_epi16(codes, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), codes);
+    }
+    return k;
+}
+
 template <bool Little>
 void encode(Coding coding, const float* v, std::size_t count, std::uint8_t* p) {
     switch (coding) {
@@ -117,10 +154,13 @@ void encode(Coding coding, const float* v, std::size_t count, std::uint8_t* p) {
                 }
             }
             return;
-        case Coding::kInt16:
-            for (std::size_t k = 0; k < count; ++k, p += 2)
+        case Coding::kInt16: {
+            const std::size_t lanes = encode16Lanes<Little>(v, count, p);
+            p += 2 * lanes;
+            for (std::size_t k = lanes; k < count; ++k, p += 2)
                 store16<Little>(p, static_cast<std::uint16_t>(samplecodec::ToInt16Whole(v[k])));
             return;
+        }
         case Coding::kOffset8:
             for (std::size_t k = 0; k < count; ++k) p[k] = samplecodec::ToOffset8Whole(v[k]);
             return;

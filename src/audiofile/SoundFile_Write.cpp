@@ -8,10 +8,14 @@
 #include "platform/NumberText.h"
 #include "shared/MainWindow.h"
 #include "shared/Module1.h"
+#include "shared/RepeatedAddition.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace soundfile;
 using samplecodec::Coding;
@@ -120,6 +124,26 @@ void writeAiffHeader(platform::BinaryStream& out, const Sizes& s) {
     out.WriteInt32(ssnd.BlockSize);
 }
 
+// Replacing a long file in one go frees all its blocks and cached pages at
+// once, which holds the event loop for tens of milliseconds: so an existing
+// regular file at the destination is first shortened step by step, with the
+// worker's yields in between. Whatever fails here is left to the creation
+// of the file, which replaces what remains.
+void shrinkExistingFile(const QString& path) {
+    constexpr off_t kStep = off_t{16} << 20;
+    const QByteArray name = path.toLocal8Bit();
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    for (off_t size = status.st_size; size > kStep;) {
+        size -= kStep;
+        if (::truncate(name.constData(), size) != 0) return;
+        // A yield that looks at the clock now, as the loops' batched yields do
+        // at the end of their batch.
+        platform::CountQuietYields(platform::QuietYields());
+        platform::Yield();
+    }
+}
+
 // Samples quantised per block written to the file.
 constexpr std::int32_t kBlockSamples = 16384;
 
@@ -136,6 +160,7 @@ void SoundFile_Write() {
         const QString path = ff.ParentPosixPath() + "/" + ff.Name();
 
         const Sizes sizes = computeSizes();
+        shrinkExistingFile(path);
         out = platform::BinaryStream::Create(ff);
         created = true;
         if (m.wavfile) {
@@ -185,23 +210,27 @@ void SoundFile_Write() {
             const std::int32_t limit = std::min(nextProgress, i + (kBlockSamples - filled) - 1);
             const int quiet = platform::QuietYields();
             const int budget = quiet > 0 ? quiet : 1;
-            int passes = 0;
-            double progbar = m.progbar;
-            float value = m.x32f;
-            do {
-                value = y[i] * gain;
-                if (value > 1.0f) value = 1.0f;
-                if (value < -1.0f) value = -1.0f;
+            // The passes of this batch: up to the budget, the next progress
+            // point (inclusive) and the end of the sound.
+            const std::int64_t end = std::min({std::int64_t{i} + budget, std::int64_t{limit} + 1, std::int64_t{m.destlen}});
+            const auto passes = static_cast<std::int32_t>(std::max<std::int64_t>(end - i, 1));
+            float* const into = values.data() + filled;
+            const float* const from = y + i;
+            for (std::int32_t k = 0; k < passes; ++k) {
+                float value = from[k] * gain;
+                value = value > 1.0f ? 1.0f : value;
+                value = value < -1.0f ? -1.0f : value;
                 // A sample that is not a number (an infinite gain times
                 // silence) has no code; it is written as silence.
-                if (std::isnan(value)) value = 0.0f;
-                values[static_cast<std::size_t>(filled++)] = value;
-                progbar += progbarrate;
-                ++i;
-                ++passes;
-            } while (passes < budget && i <= limit && i < m.destlen);
-            m.progbar = progbar;
-            m.x32f = value;
+                value = value != value ? 0.0f : value;
+                into[k] = value;
+            }
+            filled += passes;
+            i += passes;
+            // The bar grows by the rate once per sample, added up as the
+            // samples would add it.
+            m.progbar = AddRepeatedly(m.progbar, progbarrate, passes);
+            m.x32f = into[passes - 1];
             if (filled == kBlockSamples || i == m.destlen) writeBlock();
             if (quiet > 0)
                 platform::CountQuietYields(passes);

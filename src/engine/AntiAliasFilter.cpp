@@ -5,10 +5,12 @@
 #include "platform/FrameworkError.h"
 #include "platform/SampleBuffer.h"
 #include "shared/MathExtra.h"
+#include "shared/RepeatedAddition.h"
 #include "shared/Module1.h"
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace engine {
 
@@ -87,6 +89,40 @@ struct Section {
     }
 };
 
+// Both channels of a stereo sound as the two lanes of one double vector:
+// lane 0 the left recursion, lane 1 the right. Each lane does the very
+// operations of Section::Step in the same order, in IEEE double, and rounds
+// to single precision where it does (SSE2 rounds each lane as the scalar
+// instructions do); the states are kept as the Doubles of their Singles.
+struct StereoSection {
+    __m128d a0, a1, a2, b1, b2, c0, c1, c2, d1, d2;
+    __m128d s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s3 = _mm_setzero_pd(), s4 = _mm_setzero_pd();
+
+    explicit StereoSection(const AntiAliasDesign& d)
+        : a0(_mm_set1_pd(d.a0)), a1(_mm_set1_pd(d.a1)), a2(_mm_set1_pd(d.a2)), b1(_mm_set1_pd(d.b1)),
+          b2(_mm_set1_pd(d.b2)), c0(_mm_set1_pd(d.c0)), c1(_mm_set1_pd(d.c1)), c2(_mm_set1_pd(d.c2)),
+          d1(_mm_set1_pd(d.d1)), d2(_mm_set1_pd(d.d2)) {}
+
+    static __m128d single(__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
+
+    // One frame at `frame` (two samples), filtered in place.
+    void Step(float* frame) {
+        const __m128d u = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame))));
+        const __m128d w = _mm_add_pd(_mm_mul_pd(a0, u), s1);
+        s1 = single(_mm_add_pd(_mm_add_pd(_mm_mul_pd(a1, u), _mm_mul_pd(b1, w)), s2));
+        s2 = single(_mm_add_pd(_mm_mul_pd(a2, u), _mm_mul_pd(b2, w)));
+        const __m128d o = _mm_add_pd(_mm_mul_pd(c0, w), s3);
+        s3 = single(_mm_add_pd(_mm_add_pd(_mm_mul_pd(c1, w), _mm_mul_pd(d1, o)), s4));
+        s4 = single(_mm_add_pd(_mm_mul_pd(c2, w), _mm_mul_pd(d2, o)));
+        // min(1, v) is 1 only when 1 < v, max(-1, v) is -1 only when -1 > v,
+        // as the comparisons of Section::Step clip (a value that is not a
+        // number passes both).
+        __m128 out = _mm_cvtpd_ps(o);
+        out = _mm_max_ps(_mm_set1_ps(-1.0f), _mm_min_ps(_mm_set1_ps(1.0f), out));
+        _mm_storel_pi(reinterpret_cast<__m64*>(frame), out);
+    }
+};
+
 // What one channel pass does to each sample it visits.
 enum class Work {
     kOne,   // filters its own channel
@@ -96,14 +132,15 @@ enum class Work {
 
 // One channel pass over the sound: progress points, the bar and one yield per
 // sample as always. Stereo channels are independent filters of the same
-// length, so the first pass runs both recursions side by side (twice the work
+// length, so the first pass runs both recursions as two lanes (twice the work
 // per step for the same wait on each recursion) and the second pass only
 // keeps the progress the second channel has always shown. A cancel drops the
 // whole sound, so which channel holds what by then is never seen.
 template <Work W>
 bool channelPass(float* y, std::int32_t destlen, std::int32_t ch, std::int32_t c, const AntiAliasDesign& d,
                  ProgressPoints& progress) {
-    Section first(d), second(d);
+    Section one(d);
+    StereoSection both(d);
     const double progbarrate = Module1.progbarrate;
     std::int32_t i = 0;
     while (i <= destlen - 1) {
@@ -113,21 +150,16 @@ bool channelPass(float* y, std::int32_t destlen, std::int32_t ch, std::int32_t c
         const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
         const int quiet = platform::QuietYields();
         const int budget = quiet > 0 ? quiet : 1;
-        double progbar = Module1.progbar;
         int passes = 0;
         do {
-            if constexpr (W == Work::kOne) y[i + c] = first.Step(y[i + c]);
-            if constexpr (W == Work::kBoth) {
-                const float left = first.Step(y[i]);
-                const float right = second.Step(y[i + 1]);
-                y[i] = left;
-                y[i + 1] = right;
-            }
-            progbar += progbarrate;
+            if constexpr (W == Work::kOne) y[i + c] = one.Step(y[i + c]);
+            if constexpr (W == Work::kBoth) both.Step(y + i);
             i += ch;
             ++passes;
         } while (passes < budget && i <= limit);
-        Module1.progbar = progbar;
+        // The bar grows by the rate once per pass, added up as the passes
+        // would add it.
+        Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
         if (quiet > 0)
             platform::CountQuietYields(passes);
         else

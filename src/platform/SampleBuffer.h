@@ -24,6 +24,13 @@ public:
     std::size_t Size() const { return size_; }
     void SetSize(std::size_t bytes);
 
+    // Lowers the size to `bytes` without moving the samples (a larger value
+    // is ignored): for a buffer rewritten in place into a shorter sound. The
+    // memory past the new size stays the buffer's until it is released.
+    void Shrink(std::size_t bytes) {
+        if (bytes < size_) size_ = bytes;
+    }
+
     // Out-of-range offsets raise the framework's out-of-bounds error rather
     // than touch memory that is not the buffer's.
     float SingleValue(std::size_t offset) const {

@@ -1,0 +1,152 @@
+#include "engine/AntiAliasFilter.h"
+#include "engine/EngineFixture.h"
+#include "engine/Resampler.h"
+
+#include "shared/MathExtra.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// The filter and the resampler on samples that are not numbers, infinite or
+// far beyond full scale, compared bit for bit with the plain one-sample forms,
+// and the resampler's choice between writing in place and a new buffer.
+
+using platform::Currency;
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Ordinary samples with a few odd ones among them, differing by channel.
+float oddSample(int k) {
+    switch (k % 211) {
+        case 17: return kNaN;
+        case 61: return k % 2 ? kInf : -kInf;
+        case 97: return k % 2 ? 7.5f : -3.0e30f;
+        case 150: return -0.0f;
+        default: return static_cast<float>(0.9 * std::sin(0.037 * k + (k % 2) * 0.5));
+    }
+}
+
+// y with `samples` samples and two spare frames; the spare frames read 0.0.
+std::vector<float> fillY(std::int32_t samples, std::int16_t channels) {
+    Module1.wave2.NumChannels = channels;
+    Module1.wave2.SampleRate = 44100;
+    Module1.destlen = samples;
+    Module1.progbarstep = 25.0;
+    Module1.progbar = 0.0;
+    Module1.y = platform::NewSampleBuffer(static_cast<std::size_t>(samples + 2 * channels) * 4);
+    std::vector<float> values(static_cast<std::size_t>(samples + 2 * channels), 0.0f);
+    for (int k = 0; k < samples; ++k) values[static_cast<std::size_t>(k)] = oddSample(k);
+    std::memcpy(Module1.y->Data(), values.data(), values.size() * 4);
+    return values;
+}
+
+float clip(float v) {
+    if (v > 1.0f) return 1.0f;
+    if (v < -1.0f) return -1.0f;
+    return v;
+}
+
+std::vector<std::uint32_t> bitsOf(const float* values, std::size_t count) {
+    std::vector<std::uint32_t> bits(count);
+    std::memcpy(bits.data(), values, count * 4);
+    return bits;
+}
+
+}  // namespace
+
+class StageLanes : public EngineFixture {};
+
+TEST_F(StageLanes, FilterOfOddSamplesMatchesThePlainForm) {
+    for (std::int16_t channels : {std::int16_t{1}, std::int16_t{2}}) {
+        const std::int32_t samples = 4000 * channels;
+        std::vector<float> want = fillY(samples, channels);
+        const engine::AntiAliasDesign d = engine::DesignAntiAliasFilter(7, 44100);
+        for (std::int32_t c = 0; c < channels; ++c) {
+            float s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+            for (std::int32_t i = 0; i <= samples - 1; i += channels) {
+                const double u = want[static_cast<std::size_t>(i + c)];
+                const double w = static_cast<double>(d.a0) * u + s1;
+                s1 = static_cast<float>((static_cast<double>(d.a1) * u + static_cast<double>(d.b1) * w) + s2);
+                s2 = static_cast<float>(static_cast<double>(d.a2) * u + static_cast<double>(d.b2) * w);
+                const double o = static_cast<double>(d.c0) * w + s3;
+                s3 = static_cast<float>((static_cast<double>(d.c1) * w + static_cast<double>(d.d1) * o) + s4);
+                s4 = static_cast<float>(static_cast<double>(d.c2) * w + static_cast<double>(d.d2) * o);
+                want[static_cast<std::size_t>(i + c)] = clip(static_cast<float>(o));
+            }
+        }
+        ASSERT_TRUE(engine::Stage_Filter(d));
+        EXPECT_EQ(bitsOf(Module1.y->Singles(0, want.size()), want.size()), bitsOf(want.data(), want.size()))
+            << channels << " channels";
+    }
+}
+
+// Raised pitch (written in place), lowered pitch and a time factor (a new
+// buffer), mono and stereo: values, clipping and the peak as the plain form.
+TEST_F(StageLanes, ResamplingOfOddSamplesMatchesThePlainForm) {
+    struct Case {
+        std::int32_t stretchedFrames, sourceFrames;
+        std::int64_t r0;  // ten-thousandths
+    } cases[] = {{5000, 3000, 0}, {3000, 5000, 0}, {2000, 1500, 15000}, {3001, 3000, 0}};
+    for (const Case& c : cases)
+        for (std::int16_t channels : {std::int16_t{1}, std::int16_t{2}}) {
+            const std::int32_t destlen = c.stretchedFrames * channels;
+            const std::vector<float> y = fillY(destlen, channels);
+            Module1.sourcelen = c.sourceFrames * channels;
+            std::int32_t outputLength = Module1.sourcelen;
+            if (c.r0 != 0)
+                outputLength = static_cast<std::int32_t>(std::ceil((static_cast<double>(Module1.sourcelen) / channels) *
+                                                                   Currency::FromUnits(c.r0).ToDouble())) *
+                               channels;
+            std::vector<float> want(static_cast<std::size_t>(outputLength));
+            float wantPeak = 0.0f;
+            const std::int32_t span = outputLength - channels;
+            for (std::int32_t i = 0; i <= outputLength - 1; i += channels) {
+                const float fraction = static_cast<float>(static_cast<double>(i) / span);
+                const double X = static_cast<double>(destlen - 1) * fraction;
+                const auto j = static_cast<std::int32_t>(std::floor(X / channels) * channels);
+                for (std::int32_t ch = 0; ch < channels; ++ch) {
+                    const float v = clip(Math::FindYForX(X + ch, j + ch, y[static_cast<std::size_t>(j + ch)], j + ch + channels,
+                                                         y[static_cast<std::size_t>(j + ch + channels)]));
+                    if (std::abs(v) > wantPeak) wantPeak = std::abs(v);
+                    want[static_cast<std::size_t>(i + ch)] = v;
+                }
+            }
+            SCOPED_TRACE(testing::Message() << c.stretchedFrames << " -> " << outputLength / channels << " frames, "
+                                            << channels << " channels");
+            float peak = 0.0f;
+            ASSERT_TRUE(engine::Stage_Resample(Currency::FromUnits(c.r0), peak));
+            ASSERT_EQ(Module1.destlen, outputLength);
+            ASSERT_EQ(Module1.y->Size(), want.size() * 4);
+            EXPECT_EQ(bitsOf(Module1.y->Singles(0, want.size()), want.size()), bitsOf(want.data(), want.size()));
+            EXPECT_EQ(peak, wantPeak);
+        }
+}
+
+// A stretched sound that something else still holds is never overwritten:
+// the output then goes into a buffer of its own.
+TEST_F(StageLanes, AStretchedBufferHeldElsewhereIsLeftAsItWas) {
+    const std::vector<float> y = fillY(2 * 5000, 2);
+    Module1.sourcelen = 2 * 3000;
+    const platform::SampleBufferPtr held = Module1.y;
+    float peak = 0.0f;
+    ASSERT_TRUE(engine::Stage_Resample(Currency(), peak));
+    EXPECT_NE(Module1.y, held);
+    EXPECT_EQ(bitsOf(held->Singles(0, y.size()), y.size()), bitsOf(y.data(), y.size()));
+    EXPECT_EQ(Module1.destlen, 2 * 3000);
+}
+
+// Written in place, the result is the stretched buffer itself, shortened to
+// the output's length.
+TEST_F(StageLanes, ARaisedPitchIsWrittenIntoTheStretchedBuffer) {
+    fillY(2 * 5000, 2);
+    Module1.sourcelen = 2 * 3000;
+    const platform::SampleBuffer* stretched = Module1.y.get();
+    float peak = 0.0f;
+    ASSERT_TRUE(engine::Stage_Resample(Currency(), peak));
+    EXPECT_EQ(Module1.y.get(), stretched);
+    EXPECT_EQ(Module1.y->Size(), 2u * 3000 * 4);
+}
