@@ -146,6 +146,9 @@ TEST_F(WindowFaults, AFailedSaveIsReportedLeavesNoPartFileLosesNoOtherFileAndThe
         std::function<void(const QString& folder)> plan;
         QString message;
         bool processed;  // the processing completed before the failure
+        // Lowering the pitch makes the resampler allocate its own output (a
+        // rise resamples in place).
+        QString transpose = "+5";
     };
     const Case cases[] = {
         {"the disk fills during the writing", [](const QString&) { faults::FailWritesAfter(100000, ENOSPC); },
@@ -166,11 +169,11 @@ TEST_F(WindowFaults, AFailedSaveIsReportedLeavesNoPartFileLosesNoOtherFileAndThe
         {"the memory for the processed sound runs out", [](const QString&) { faults::FailAllocations(1); },
          "Error: [Thread_Save_Run] 4: Out of memory", false},
         {"the memory for the transposed sound runs out", [](const QString&) { faults::FailAllocations(1, 1); },
-         "Error: [Thread_Save_Run] 4: Out of memory", false},
+         "Error: [Thread_Save_Run] 4: Out of memory", false, "-5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoadReady(Wav("medium.wav", 2.0));
+        LoadReady(Wav("medium.wav", 2.0), "150%", "1000", c.transpose);
         const QString folder = OutFolder();
         const QString out = folder + "/out.wav";
         const auto files = Snapshot(folder);
