@@ -148,22 +148,14 @@ bool channelPass(float* y, std::int32_t destlen, std::int32_t ch, std::int32_t c
         // The samples up to the next progress point whose yields would only
         // count down run without a call, the states in registers.
         const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
-        const int quiet = platform::QuietYields();
-        const int budget = quiet > 0 ? quiet : 1;
-        int passes = 0;
-        do {
-            if constexpr (W == Work::kOne) y[i + c] = one.Step(y[i + c]);
-            if constexpr (W == Work::kBoth) both.Step(y + i);
-            i += ch;
-            ++passes;
-        } while (passes < budget && i <= limit);
+        const int passes = platform::RunQuietBatch(i, ch, limit, [&](std::int32_t k) {
+            if constexpr (W == Work::kOne) y[k + c] = one.Step(y[k + c]);
+            if constexpr (W == Work::kBoth) both.Step(y + k);
+        });
         // The bar grows by the rate once per pass, added up as the passes
         // would add it.
         Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
-        if (quiet > 0)
-            platform::CountQuietYields(passes);
-        else
-            platform::Yield();
+        platform::EndQuietBatch(passes);
     }
     return true;
 }

@@ -134,19 +134,9 @@ bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, 
         // count down run without a call; each ends as every pass does, with
         // the bar at its frames done and a yield.
         const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
-        const int quiet = platform::QuietYields();
-        const int budget = quiet > 0 ? quiet : 1;
-        int passes = 0;
-        do {
-            pass();
-            i += Ch;
-            ++passes;
-        } while (passes < budget && i <= limit);
+        const int passes = platform::RunQuietBatch(i, Ch, limit, [&](std::int32_t) { pass(); });
         Module1.progbar = (static_cast<double>(i - Ch) / Ch) * progbarrate;
-        if (quiet > 0)
-            platform::CountQuietYields(passes);
-        else
-            platform::Yield();
+        platform::EndQuietBatch(passes);
     }
     return true;
 }

@@ -139,22 +139,14 @@ bool resampleLoop(const float* y, float* out, std::int32_t destlen, std::int32_t
         // The frames up to the next progress point whose yields would only
         // count down run without a call.
         const std::int32_t limit = std::min(progress.Threshold(), outputLength - 1);
-        const int quiet = platform::QuietYields();
-        const int budget = quiet > 0 ? quiet : 1;
-        int passes = 0;
-        do {
-            const float fraction = span > 0 ? static_cast<float>(static_cast<double>(i) / span) : 0.0f;
-            reader.Read(y, last * fraction, out + i);
-            i += Ch;
-            ++passes;
-        } while (passes < budget && i <= limit);
+        const int passes = platform::RunQuietBatch(i, Ch, limit, [&](std::int32_t k) {
+            const float fraction = span > 0 ? static_cast<float>(static_cast<double>(k) / span) : 0.0f;
+            reader.Read(y, last * fraction, out + k);
+        });
         // The bar grows by the rate once per pass, added up as the passes
         // would add it.
         Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
-        if (quiet > 0)
-            platform::CountQuietYields(passes);
-        else
-            platform::Yield();
+        platform::EndQuietBatch(passes);
     }
     peak = reader.Peak();
     return true;

@@ -33,6 +33,29 @@ inline void Yield() {
 inline int QuietYields() { return detail::yieldCountdown - 1; }
 inline void CountQuietYields(int n) { detail::yieldCountdown -= n; }
 
+// One batch of such a loop: pass(i) for i, i + step, ... up to and including
+// last, but no more passes than there are quiet yields (at least one).
+// Advances i past them and returns how many ran. End every batch with
+// EndQuietBatch(passes), which yields as those passes would have.
+template <typename Index, typename Pass>
+int RunQuietBatch(Index& i, Index step, Index last, Pass&& pass) {
+    const int quiet = QuietYields();
+    const int budget = quiet > 0 ? quiet : 1;
+    int passes = 0;
+    do {
+        pass(i);
+        i += step;
+        ++passes;
+    } while (passes < budget && i <= last);
+    return passes;
+}
+inline void EndQuietBatch(int passes) {
+    if (QuietYields() > 0)
+        CountQuietYields(passes);
+    else
+        Yield();
+}
+
 // A cooperative worker thread. Its body runs on the GUI thread, on a stack of
 // its own, and hands control back to the event loop only at Yield(): so the
 // worker may touch widgets, start timers and show modal boxes, and no lock is
