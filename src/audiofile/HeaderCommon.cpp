@@ -112,6 +112,12 @@ void ShowFileInformation(const QString& formatWord) {
     info.SetHelpTag(helpTag);
 }
 
+platform::BinaryStreamPtr OpenSourceStream(bool littleEndian) {
+    Module1.openfile = platform::BinaryStream::Open(RequireFile(Module1.f));
+    Module1.openfile->SetLittleEndian(littleEndian);
+    return Module1.openfile;
+}
+
 bool HeaderFailure(const QString& message) {
     platform::CurrentDialogs().MessageBox(message);
     CloseQuietly(Module1.openfile);

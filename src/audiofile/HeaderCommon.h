@@ -38,6 +38,11 @@ QString FileHelpTag();
 // Writes both into StaticText4 of the main window and enables it.
 void ShowFileInformation(const QString& formatWord);
 
+// Opens the source `f` as `openfile`, in the byte order of its format, and
+// returns it: the reader holds it as well, so the stream outlives the yields
+// of the tag scan even if the window closes `openfile` meanwhile.
+platform::BinaryStreamPtr OpenSourceStream(bool littleEndian);
+
 // The readers' failure exit: shows message, closes and clears `openfile`.
 // Always returns false.
 bool HeaderFailure(const QString& message);

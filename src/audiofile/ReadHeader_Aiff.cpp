@@ -15,12 +15,8 @@ bool ReadHeader_Aiff() {
     auto& m = Module1;
     try {
         m.float32 = false;
-        m.openfile = platform::BinaryStream::Open(RequireFile(m.f));
-        // Held here as well: the stream must outlive the yields of the tag
-        // scan even if the window closes `openfile` meanwhile.
-        const platform::BinaryStreamPtr stream = m.openfile;
+        const platform::BinaryStreamPtr stream = OpenSourceStream(false);
         auto& in = *stream;
-        in.SetLittleEndian(false);
 
         m.aiff1.ChunkId = in.ReadTag();
         m.aiff1.ChunkSize = in.ReadInt32();

@@ -22,12 +22,8 @@ bool ReadHeader_Wave() {
     auto& m = Module1;
     try {
         m.float32 = false;
-        m.openfile = platform::BinaryStream::Open(RequireFile(m.f));
-        // Held here as well: the stream must outlive the yields of the tag
-        // scan even if the window closes `openfile` meanwhile.
-        const platform::BinaryStreamPtr stream = m.openfile;
+        const platform::BinaryStreamPtr stream = OpenSourceStream(true);
         auto& in = *stream;
-        in.SetLittleEndian(true);
 
         m.wave1.ChunkId = in.ReadTag();
         m.wave1.ChunkSize = in.ReadInt32();
