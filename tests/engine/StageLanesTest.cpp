@@ -1,5 +1,6 @@
 #include "engine/AntiAliasFilter.h"
 #include "engine/EngineFixture.h"
+#include "engine/PlainStages.h"
 #include "engine/Resampler.h"
 
 #include "shared/MathExtra.h"
@@ -44,12 +45,6 @@ std::vector<float> fillY(std::int32_t samples, std::int16_t channels) {
     return values;
 }
 
-float clip(float v) {
-    if (v > 1.0f) return 1.0f;
-    if (v < -1.0f) return -1.0f;
-    return v;
-}
-
 std::vector<std::uint32_t> bitsOf(const float* values, std::size_t count) {
     std::vector<std::uint32_t> bits(count);
     std::memcpy(bits.data(), values, count * 4);
@@ -65,19 +60,7 @@ TEST_F(StageLanes, FilterOfOddSamplesMatchesThePlainForm) {
         const std::int32_t samples = 4000 * channels;
         std::vector<float> want = fillY(samples, channels);
         const engine::AntiAliasDesign d = engine::DesignAntiAliasFilter(7, 44100);
-        for (std::int32_t c = 0; c < channels; ++c) {
-            float s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-            for (std::int32_t i = 0; i <= samples - 1; i += channels) {
-                const double u = want[static_cast<std::size_t>(i + c)];
-                const double w = static_cast<double>(d.a0) * u + s1;
-                s1 = static_cast<float>((static_cast<double>(d.a1) * u + static_cast<double>(d.b1) * w) + s2);
-                s2 = static_cast<float>(static_cast<double>(d.a2) * u + static_cast<double>(d.b2) * w);
-                const double o = static_cast<double>(d.c0) * w + s3;
-                s3 = static_cast<float>((static_cast<double>(d.c1) * w + static_cast<double>(d.d1) * o) + s4);
-                s4 = static_cast<float>(static_cast<double>(d.c2) * w + static_cast<double>(d.d2) * o);
-                want[static_cast<std::size_t>(i + c)] = clip(static_cast<float>(o));
-            }
-        }
+        plainFilter(want, samples, channels, d);
         ASSERT_TRUE(engine::Stage_Filter(d));
         EXPECT_EQ(bitsOf(Module1.y->Singles(0, want.size()), want.size()), bitsOf(want.data(), want.size()))
             << channels << " channels";
@@ -101,20 +84,8 @@ TEST_F(StageLanes, ResamplingOfOddSamplesMatchesThePlainForm) {
                 outputLength = static_cast<std::int32_t>(std::ceil((static_cast<double>(Module1.sourcelen) / channels) *
                                                                    Currency::FromUnits(c.r0).ToDouble())) *
                                channels;
-            std::vector<float> want(static_cast<std::size_t>(outputLength));
             float wantPeak = 0.0f;
-            const std::int32_t span = outputLength - channels;
-            for (std::int32_t i = 0; i <= outputLength - 1; i += channels) {
-                const float fraction = static_cast<float>(static_cast<double>(i) / span);
-                const double X = static_cast<double>(destlen - 1) * fraction;
-                const auto j = static_cast<std::int32_t>(std::floor(X / channels) * channels);
-                for (std::int32_t ch = 0; ch < channels; ++ch) {
-                    const float v = clip(Math::FindYForX(X + ch, j + ch, y[static_cast<std::size_t>(j + ch)], j + ch + channels,
-                                                         y[static_cast<std::size_t>(j + ch + channels)]));
-                    if (std::abs(v) > wantPeak) wantPeak = std::abs(v);
-                    want[static_cast<std::size_t>(i + ch)] = v;
-                }
-            }
+            const std::vector<float> want = plainResample(y, destlen, outputLength, channels, wantPeak);
             SCOPED_TRACE(testing::Message() << c.stretchedFrames << " -> " << outputLength / channels << " frames, "
                                             << channels << " channels");
             float peak = 0.0f;
