@@ -68,17 +68,22 @@ void stretchedMusic() {
     for (std::int32_t i = 0; i < Module1.destlen; ++i) y[i] = 0.4f * std::sin(0.001f * static_cast<float>(i));
 }
 
-// The filter stage alone, in place over the stretched sound.
-void BM_Filter(benchmark::State& state) {
-    FakeMainWindow window;
+// A preview run's state at the start of a stage, outside the timing.
+void prepareStage(benchmark::State& state) {
+    state.PauseTiming();
+    stretchedMusic();
     Module1.previewing = true;
     Module1.interval = 50000;
     Module1.progbarstep = 25.0;
+    Module1.progbar = 0.0;
+    state.ResumeTiming();
+}
+
+// The filter stage alone, in place over the stretched sound.
+void BM_Filter(benchmark::State& state) {
+    FakeMainWindow window;
     for (auto _ : state) {
-        state.PauseTiming();
-        stretchedMusic();
-        Module1.progbar = 0.0;
-        state.ResumeTiming();
+        prepareStage(state);
         engine::Stage_Filter(engine::DesignAntiAliasFilter(5, 44100));
     }
 }
@@ -88,14 +93,8 @@ BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->Iterations(3);
 // length; its output buffer is fresh memory, as in a run.
 void BM_Resample(benchmark::State& state) {
     FakeMainWindow window;
-    Module1.previewing = true;
-    Module1.interval = 50000;
-    Module1.progbarstep = 25.0;
     for (auto _ : state) {
-        state.PauseTiming();
-        stretchedMusic();
-        Module1.progbar = 0.0;
-        state.ResumeTiming();
+        prepareStage(state);
         float peak = 0.0f;
         engine::Stage_Resample(platform::Currency::FromInt(0), peak);
         benchmark::DoNotOptimize(peak);
@@ -104,12 +103,3 @@ void BM_Resample(benchmark::State& state) {
 BENCHMARK(BM_Resample)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    Module1_CreateArrays();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    Module1_Release();
-    return 0;
-}

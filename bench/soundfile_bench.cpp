@@ -120,12 +120,3 @@ BENCHMARK(BM_SaveRoad)
     ->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    Module1_CreateArrays();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    Module1_Release();
-    return 0;
-}

@@ -53,10 +53,3 @@ void BM_LoopWithoutYield(benchmark::State& state) {
 BENCHMARK(BM_LoopWithoutYield)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
