@@ -6,7 +6,7 @@
 #include "platform/FileRef.h"
 #include "shared/Module1.h"
 #include "support/FakeMainWindow.h"
-#include "support/RecordingDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/SoxFiles.h"
 #include "support/TempDir.h"
 
@@ -74,7 +74,7 @@ BENCHMARK(BM_Load)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_Write(benchmark::State& state) {
     FakeMainWindow window;
-    InstalledRecordingDialogs dialogs;
+    InstalledScriptedDialogs dialogs;
     const int format = static_cast<int>(state.range(0));
     if (!load(format)) state.SkipWithError("load failed");
     Module1.y = Module1.x;
@@ -95,7 +95,7 @@ BENCHMARK(BM_Write)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations
 // Load, process and write, as the save command does after its dialog.
 void BM_SaveRoad(benchmark::State& state) {
     FakeMainWindow window;
-    InstalledRecordingDialogs dialogs;
+    InstalledScriptedDialogs dialogs;
     const int factor = static_cast<int>(state.range(0));
     const int semitones = static_cast<int>(state.range(1));
     window.option_Revised.value = state.range(2) == 1;

@@ -8,8 +8,8 @@
 // Runs offscreen unless QT_QPA_PLATFORM names another platform.
 #include "app/Startup.h"
 #include "platform/CooperativeThread.h"
-#include "platform/Dialogs.h"
 #include "shared/Module1.h"
+#include "support/ScriptedDialogs.h"
 #include "ui/Window1.h"
 
 #include <QApplication>
@@ -24,18 +24,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// Dialogs that answer as the command line says and record every message.
-class DriverDialogs : public platform::Dialogs {
-public:
-    void MessageBox(const QString& text) override { messages << text; }
-    platform::FileRefPtr OpenFile(const QList<platform::FileTypeFilter>&) override { return openAnswer; }
-    platform::FileRefPtr SaveFile(const QString&, const platform::FileTypeFilter&) override { return saveAnswer; }
-
-    QStringList messages;
-    platform::FileRefPtr openAnswer;
-    platform::FileRefPtr saveAnswer;
-};
 
 struct Options {
     QString input;
@@ -154,10 +142,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    auto dialogs = std::make_shared<DriverDialogs>();
-    platform::InstallDialogs(dialogs);
-    dialogs->openAnswer = platform::FileRef::FromQString(options->input);
-    if (options->road == Options::Road::kSave) dialogs->saveAnswer = platform::FileRef::FromQString(options->output);
+    // Dialogs that answer as the command line says and record every message.
+    const auto dialogs = ScriptedDialogs::Install();
+    dialogs->OpenAnswers << platform::FileRef::FromQString(options->input);
+    if (options->road == Options::Road::kSave) dialogs->SaveAnswers << platform::FileRef::FromQString(options->output);
 
     Module1_CreateArrays();
     Startup();
@@ -214,14 +202,14 @@ int main(int argc, char** argv) {
         if (processedAt < 0) processedAt = 0;  // the save short cut only writes
         processSeconds = static_cast<double>(processedAt) / 1e9;
         writeSeconds = static_cast<double>(total - processedAt) / 1e9;
-        completed = !dialogs->messages.isEmpty() && dialogs->messages.last().startsWith("Done!");
+        completed = !dialogs->Messages.isEmpty() && dialogs->Messages.last().startsWith("Done!");
     }
     const qint64 samplesOut = Module1.y ? Module1.destlen : 0;
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     QStringList messages;
-    for (const QString& m : dialogs->messages) messages << json(m);
+    for (const QString& m : dialogs->Messages) messages << json(m);
 
     QString out = "{";
     out += "\"info\": " + json(window->StaticText4().Text());

@@ -71,7 +71,7 @@ TEST_F(ReadHeaderAiff, EachRefusalShowsItsMessageAndClosesTheStream) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        dialogs->messages.clear();
+        dialogs->Messages.clear();
         window.staticText4.text = "untouched";
         Source("refused.aif", c.bytes);
         EXPECT_FALSE(ReadHeader_Aiff());

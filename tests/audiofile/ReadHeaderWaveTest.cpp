@@ -82,7 +82,7 @@ TEST_F(ReadHeaderWave, EachRefusalShowsItsMessageAndClosesTheStream) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        dialogs->messages.clear();
+        dialogs->Messages.clear();
         window.staticText4.text = "untouched";
         Source("refused.wav", c.bytes);
         EXPECT_FALSE(ReadHeader_Wave());

@@ -272,7 +272,7 @@ TEST_F(SoundFileRead, ASoundOf2To29SamplesOrMoreIsRefusedAsTooLarge) {
     a.data = QByteArray(20000, '\0');
     a.frames = 1 << 28;  // 2^29 samples in two channels
     for (const QByteArray& bytes : {WavFile(w), AiffFile(a)}) {
-        dialogs->messages.clear();
+        dialogs->Messages.clear();
         Source("huge", bytes);
         EXPECT_FALSE(SoundFile_Read());
         EXPECT_EQ(Messages(), QStringList{"File is too large to process!"});

@@ -4,7 +4,7 @@
 #include "platform/FrameworkError.h"
 #include "shared/Module1.h"
 #include "support/FakeMainWindow.h"
-#include "support/RecordingDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/SoundFileBytes.h"
 #include "support/TempDir.h"
 
@@ -25,10 +25,10 @@ protected:
         return path;
     }
 
-    QStringList Messages() const { return dialogs->messages; }
+    QStringList Messages() const { return dialogs->Messages; }
 
     FakeMainWindow window;
-    InstalledRecordingDialogs dialogs;
+    InstalledScriptedDialogs dialogs;
     TempDir dir;
 };
 

@@ -44,7 +44,7 @@ protected:
         Module1.progbarstep = 100.0;
         Module1.progbar = 0.0;
         Module1.ff = platform::FileRef::FromQString(dir.Path(name));
-        dialogs->messages.clear();
+        dialogs->Messages.clear();
         window.button_Save.history.clear();
     }
     // The x loaded from the source, as the samples to save.

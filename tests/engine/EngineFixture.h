@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/FakeMainWindow.h"
-#include "support/RecordingDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "engine/SoundProcess.h"
 #include "platform/Currency.h"
@@ -112,6 +112,6 @@ public:
     }
 
     TempDir temp;
-    InstalledRecordingDialogs dialogs;
+    InstalledScriptedDialogs dialogs;
     EngineWindow window;
 };

@@ -205,7 +205,7 @@ TEST_F(SoundProcess, CancelInEachStage) {
         EXPECT_GE(last, std::floor(row.clickFrom));
         EXPECT_LE(last, std::ceil(row.lastShown));
         EXPECT_NE(button.text, "100%");
-        EXPECT_TRUE(dialogs->messages.isEmpty()) << "nothing was written";
+        EXPECT_TRUE(dialogs->Messages.isEmpty()) << "nothing was written";
         EXPECT_TRUE(Module1.ff) << "the destination stays set for the next save dialog";
     }
 }

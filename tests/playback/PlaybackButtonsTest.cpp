@@ -111,7 +111,7 @@ TEST_F(PlaybackButtons, EndTimerWaitsOutTheLengthOfTheSound) {
         Module1.minscount = 5;
 
         Sound_Play();
-        ASSERT_TRUE(dialogs->messages.isEmpty());
+        ASSERT_TRUE(dialogs->Messages.isEmpty());
         EXPECT_EQ(window.timer1.Mode(), Timer::kModeMultiple);
         EXPECT_EQ(window.timer1.Period(), c.periods[0]);
         if (c.periods[0] == 60000) {
@@ -184,7 +184,7 @@ TEST_F(PlaybackButtons, PlayWithoutAnOutputDeviceShowsTheStreamMessage) {
 
     playback::Button_Play_Action();
     EXPECT_FALSE(Module1.previewing);
-    ASSERT_EQ(dialogs->messages, QStringList{"Can't open audio stream! (-9985)"});
+    ASSERT_EQ(dialogs->Messages, QStringList{"Can't open audio stream! (-9985)"});
     EXPECT_FALSE(window.button_Stop.enabled) << "as the Stop before it left them";
     EXPECT_TRUE(window.button_Loop.enabled);
     EXPECT_EQ(window.timer1.Mode(), Timer::kModeOff);

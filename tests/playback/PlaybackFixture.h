@@ -6,7 +6,7 @@
 #include "playback/Playback.h"
 #include "shared/Module1.h"
 #include "support/FakeMainWindow.h"
-#include "support/RecordingDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -79,5 +79,5 @@ protected:
     }
 
     FakeMainWindow window;
-    InstalledRecordingDialogs dialogs;
+    InstalledScriptedDialogs dialogs;
 };

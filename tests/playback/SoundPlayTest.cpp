@@ -48,7 +48,7 @@ TEST_F(SoundPlay, LongSoundPlaysInOneSecondBlocksThenSilenceToAFullSecond) {
 
     sink.Allow(kBlock / 2);
     Sound_Play();
-    ASSERT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join("|").toStdString();
+    ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
     EXPECT_EQ(Module1.bufferlen, static_cast<std::int32_t>(kBlock * 4));
     EXPECT_EQ(Module1.mbsize, static_cast<std::int32_t>(sound.size() * 4));
     EXPECT_EQ(Module1.start, static_cast<std::int32_t>(kBlock * 4));
@@ -101,7 +101,7 @@ TEST_F(SoundPlay, LoopModeWrapsInsideABlockWithoutAGapUntilStopped) {
 
     sink.Allow(kBlock / 2);
     Sound_Play();
-    ASSERT_TRUE(dialogs->messages.isEmpty());
+    ASSERT_TRUE(dialogs->Messages.isEmpty());
     EXPECT_EQ(window.timer1.Mode(), Timer::kModeOff) << "no end of playback when looping";
     EXPECT_EQ(Module1.duration[1], 0.0f);
     EXPECT_EQ(window.timer2.Mode(), Timer::kModeMultiple);
@@ -139,7 +139,7 @@ TEST_F(SoundPlay, SoundShorterThanABlockIsFollowedByAsMuchSilence) {
 
     sink.Allow(kBlock / 8);
     Sound_Play();
-    ASSERT_TRUE(dialogs->messages.isEmpty());
+    ASSERT_TRUE(dialogs->Messages.isEmpty());
     EXPECT_EQ(Module1.bufferlen, Module1.mbsize) << "the block is the whole sound";
     EXPECT_EQ(window.timer2.Period(), 5);
     EXPECT_EQ(window.timer1.Period(), 250);
@@ -259,7 +259,7 @@ TEST_F(SoundPlay, PreviewPlaysTheProcessedSoundAndWaitsForItsStretchedLength) {
 
     sink.Allow(kBlock / 4);
     Sound_Play();
-    ASSERT_TRUE(dialogs->messages.isEmpty());
+    ASSERT_TRUE(dialogs->Messages.isEmpty());
     EXPECT_EQ(Module1.duration[1], 15.0f);
     EXPECT_EQ(Module1.mins[1], 0);
     EXPECT_EQ(window.timer1.Period(), 15000);
@@ -283,7 +283,7 @@ TEST_F(SoundPlay, WithoutAnOutputDeviceTheStreamMessageIsShownAndNothingChanges)
     window.timer2.SetPeriod(9);
 
     Sound_Play();
-    ASSERT_EQ(dialogs->messages, QStringList{"Can't open audio stream! (-9985)"});
+    ASSERT_EQ(dialogs->Messages, QStringList{"Can't open audio stream! (-9985)"});
     EXPECT_FALSE(Module1.posb);
     EXPECT_EQ(window.timer1.Mode(), Timer::kModeOff);
     EXPECT_EQ(window.timer2.Mode(), Timer::kModeOff);
@@ -321,7 +321,7 @@ TEST_F(SoundPlay, AnErrorClosesAndDropsTheStreamAndIsPassedOnNamingSoundPlay) {
         }
         EXPECT_FALSE(Module1.posb);
         EXPECT_TRUE(stream.expired()) << "closed and released";
-        EXPECT_TRUE(dialogs->messages.isEmpty());
+        EXPECT_TRUE(dialogs->Messages.isEmpty());
         Sound_Stop();
     }
 }

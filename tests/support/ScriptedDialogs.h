@@ -14,11 +14,25 @@ class ScriptedDialogs : public platform::Dialogs {
 public:
     // Installs a fresh set for the rest of the run (until the next Install)
     // and returns it.
-    static std::shared_ptr<ScriptedDialogs> Install();
+    static std::shared_ptr<ScriptedDialogs> Install() {
+        auto dialogs = std::make_shared<ScriptedDialogs>();
+        platform::InstallDialogs(dialogs);
+        return dialogs;
+    }
 
-    void MessageBox(const QString& text) override;
-    platform::FileRefPtr OpenFile(const QList<platform::FileTypeFilter>& types) override;
-    platform::FileRefPtr SaveFile(const QString& proposedName, const platform::FileTypeFilter& type) override;
+    void MessageBox(const QString& text) override {
+        Messages << text;
+        if (OnMessage) OnMessage(text);
+    }
+    platform::FileRefPtr OpenFile(const QList<platform::FileTypeFilter>& types) override {
+        OpenRequests << types;
+        return OpenAnswers.isEmpty() ? nullptr : OpenAnswers.takeFirst();
+    }
+    platform::FileRefPtr SaveFile(const QString& proposedName, const platform::FileTypeFilter& type) override {
+        ProposedNames << proposedName;
+        SaveTypes << type;
+        return SaveAnswers.isEmpty() ? nullptr : SaveAnswers.takeFirst();
+    }
 
     // Every message box text, in order.
     QStringList Messages;
@@ -34,4 +48,20 @@ public:
     QList<QList<platform::FileTypeFilter>> OpenRequests;
     QStringList ProposedNames;
     QList<platform::FileTypeFilter> SaveTypes;
+};
+
+// Installs a fresh ScriptedDialogs for as long as it lives, and Qt's dialogs
+// again after.
+class InstalledScriptedDialogs {
+public:
+    InstalledScriptedDialogs() : dialogs_(ScriptedDialogs::Install()) {}
+    ~InstalledScriptedDialogs() { platform::InstallDialogs(nullptr); }
+    InstalledScriptedDialogs(const InstalledScriptedDialogs&) = delete;
+    InstalledScriptedDialogs& operator=(const InstalledScriptedDialogs&) = delete;
+
+    ScriptedDialogs* operator->() const { return dialogs_.get(); }
+    ScriptedDialogs& operator*() const { return *dialogs_; }
+
+private:
+    std::shared_ptr<ScriptedDialogs> dialogs_;
 };
