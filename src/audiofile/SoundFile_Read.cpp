@@ -145,10 +145,7 @@ bool SoundFile_Read() {
             const std::int32_t loud = std::clamp(silentFrom - i, 0, passes);
             if (loud > 0) peak.value = sampleblocks::RaisePeak(peak.value, x + i, static_cast<std::size_t>(loud));
             i += passes;
-            if (quiet > 0)
-                platform::CountQuietYields(passes);
-            else
-                platform::Yield();
+            platform::EndQuietBatch(passes);
         }
 
         button.SetText("OPENING... 100%");

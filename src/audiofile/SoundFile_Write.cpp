@@ -232,10 +232,7 @@ void SoundFile_Write() {
             m.progbar = AddRepeatedly(m.progbar, progbarrate, passes);
             m.x32f = into[passes - 1];
             if (filled == kBlockSamples || i == m.destlen) writeBlock();
-            if (quiet > 0)
-                platform::CountQuietYields(passes);
-            else
-                platform::Yield();
+            platform::EndQuietBatch(passes);
         }
         if (m.destlen > 0 && (coding == Coding::kInt24Wav || coding == Coding::kInt24Aiff)) {
             const std::int32_t s = samplecodec::ToInt24Whole(m.x32f);
