@@ -3,6 +3,7 @@
 #include "audiofile/SoundFile.h"
 #include "engine/AntiAliasFilter.h"
 #include "engine/CrossfadeStretch.h"
+#include "engine/PreviewCache.h"
 #include "engine/Resampler.h"
 #include "engine/StretchParameters.h"
 #include "platform/FrameworkError.h"
@@ -12,48 +13,6 @@
 #include "shared/Module1.h"
 
 namespace {
-
-QString algorithmLetter() { return IIF<QString>(MainWindow().Option_Revised().Value(), "R", "C"); }
-
-// The time-factor text as the cache keeps it: without its first "%".
-QString stretchText() {
-    QString text = MainWindow().EditField1().Text();
-    const qsizetype percent = text.indexOf('%');
-    if (percent >= 0) text.remove(percent, 1);
-    return text;
-}
-
-// The transposition text as a plain number: "+5" is kept as "5".
-QString transposeText() { return platform::NumberToText(platform::TextToNumber(MainWindow().EditField3().Text())); }
-
-QString sourceName() {
-    if (!Module1.f) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
-    return Module1.f->Name();
-}
-
-// True when `y` already holds the sound that a save with the current file
-// and settings asks for. Each test is made only when those before it held.
-bool cacheMatches() {
-    if (Module1.previewing) return false;
-    // After 1000 loads the file number comes round again; the open released
-    // `y`, so a matching number without a processed sound is no match.
-    if (!Module1.y) return false;
-    if (Module1.filenumber != platform::TextToNumber(Module1.previewfilenumber)) return false;
-    if (sourceName() != Module1.previewfile) return false;
-    if (algorithmLetter() != Module1.previewalgorithm) return false;
-    if (stretchText() != Module1.previewstretch) return false;
-    if (MainWindow().EditField2().Text() != Module1.previewcycle) return false;
-    return transposeText() == Module1.previewtranspose;
-}
-
-void writeCache() {
-    Module1.previewfilenumber = platform::NumberToText(Module1.filenumber);
-    Module1.previewfile = sourceName();
-    Module1.previewalgorithm = algorithmLetter();
-    Module1.previewstretch = stretchText();
-    Module1.previewcycle = MainWindow().EditField2().Text();
-    Module1.previewtranspose = transposeText();
-}
 
 // The cancel exit: the run's sound is gone.
 void cancelled() { Module1.y.reset(); }
@@ -65,7 +24,8 @@ void Sound_Process(platform::Currency timeFactor, std::int32_t cycleLength, std:
     Module1.interval = 50000;
     Module1.progbar = 0.0;
 
-    if (cacheMatches()) {
+    // A save of the sound the last preview made only writes it.
+    if (!Module1.previewing && PreviewCacheHolds()) {
         Module1.progbarstep = 100.0;
         SoundFile_Write();
         return;
@@ -97,7 +57,7 @@ void Sound_Process(platform::Currency timeFactor, std::int32_t cycleLength, std:
     if (peak == 0.0f) peak = Module1.sourcepeak;
     Module1.normalize = peak == 0.0f ? 1.0f : Module1.sourcepeak / peak;
 
-    writeCache();
+    WritePreviewCache();
     Module1.processcomplete = true;
 
     if (Module1.previewing)

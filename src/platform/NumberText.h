@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace platform {
 
@@ -18,5 +19,14 @@ double TextToNumber(const QString& text);
 // may end the text: "150.", "33.25", "+5", "-12". A lone sign or point, the
 // empty text, blanks or any other character give False.
 bool IsNumeric(const QString& text);
+
+// A Double as Int32, its fraction dropped toward zero. The program keeps its
+// values in range; beyond it (or for a value that is not a number) the result
+// is held at an end of the range instead of overflowing the conversion.
+inline std::int32_t ToInt32Clamped(double value) {
+    if (!(value > -2147483648.0)) return INT32_MIN;
+    if (!(value < 2147483647.0)) return INT32_MAX;
+    return static_cast<std::int32_t>(value);
+}
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "playback/PlayableLength.h"
 #include "shared/MainWindow.h"
 #include "shared/Module1.h"
+#include "shared/ParameterText.h"
 
 #include <boost/context/detail/exception.hpp>
 
@@ -19,33 +20,23 @@
 
 namespace {
 
-constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr int kLongFeedPeriod = 500;   // ms; one-second blocks, so one may wait
 constexpr int kShortFeedPeriod = 5;    // ms; a sound shorter than one block
 
 // The sound being played: the processed one when previewing, else the source.
 platform::SampleBufferPtr soundPlaying() { return Module1.previewing ? Module1.y : Module1.x; }
 
-// A whole Double as Int32, its fraction dropped; kept inside the range.
-std::int32_t toInt32(double value) {
-    if (!(value > -2147483648.0)) return std::numeric_limits<std::int32_t>::min();
-    if (!(value < 2147483647.0)) return kInt32Max;
-    return static_cast<std::int32_t>(value);
-}
-
 // Arms the end-of-playback timer for the length of the sound: the whole
 // length when it is under a minute, else minute ticks first.
 void scheduleEnd(MainWindowControls& window) {
     if (Module1.previewing) {
-        QString factorText = window.EditField1().Text();
-        factorText.remove('%');
-        double factor = platform::TextToNumber(factorText) / 100;
+        double factor = platform::TextToNumber(WithoutFirstPercent(window.EditField1().Text())) / 100;
         Module1.duration[1] = static_cast<float>(static_cast<double>(Module1.duration[0]) * factor);
-        Module1.mins[1] = toInt32(std::trunc(static_cast<double>(Module1.duration[1]))) / 60;
+        Module1.mins[1] = platform::ToInt32Clamped(std::trunc(static_cast<double>(Module1.duration[1]))) / 60;
     }
     int e = Module1.previewing ? 1 : 0;
     if (Module1.mins[e] == 0) {
-        std::int32_t period = toInt32(std::floor(static_cast<double>(Module1.duration[e]) * 1000));
+        std::int32_t period = platform::ToInt32Clamped(std::floor(static_cast<double>(Module1.duration[e]) * 1000));
         if (period == 0) period = 1;
         window.Timer1().SetPeriod(period);
     } else {

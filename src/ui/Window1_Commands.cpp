@@ -4,6 +4,7 @@
 // state: the button that started it becomes its cancel button, showing the
 // task's progress, and the commands that could disturb it are disabled.
 #include "audiofile/SoundFile.h"
+#include "engine/PreviewCache.h"
 #include "engine/SoundProcess.h"
 #include "platform/Dialogs.h"
 #include "platform/FrameworkError.h"
@@ -12,6 +13,7 @@
 #include "shared/FileTypes1.h"
 #include "shared/Math.h"
 #include "shared/Module1.h"
+#include "shared/ParameterText.h"
 #include "ui/BusyState.h"
 #include "ui/SaveName.h"
 #include "ui/Window1.h"
@@ -24,55 +26,12 @@ const QString kInformationLabels =
 // Serial numbers of loaded sounds run 1 to 1000 and round again.
 constexpr std::int16_t kLastFileNumber = 1000;
 
-// The algorithm code the cache and the output name use.
-QString algorithmCode(Window1& window) { return IIF<QString>(window.Option_Revised().Value(), "R", "C"); }
-
-QString withoutFirstPercent(QString text) {
-    const qsizetype percent = text.indexOf('%');
-    if (percent >= 0) text.remove(percent, 1);
-    return text;
-}
-
-// True when `y` holds the processed sound for the loaded file and the
-// current algorithm and parameter texts. The tests run in the order the
-// cache was keyed and stop at the first that fails. A processed sound that
-// a load has released is no match, even when the keys come round again
-// after a thousand loads.
-bool previewCacheHolds(Window1& window) {
-    const Module1Properties& m = Module1;
-    if (!m.y || !m.f) return false;
-    if (m.filenumber != platform::TextToNumber(m.previewfilenumber)) return false;
-    if (m.f->Name() != m.previewfile) return false;
-    if (algorithmCode(window) != m.previewalgorithm) return false;
-    if (withoutFirstPercent(window.EditField1().Text()) != m.previewstretch) return false;
-    if (window.EditField2().Text() != m.previewcycle) return false;
-    return platform::NumberToText(platform::TextToNumber(window.EditField3().Text())) == m.previewtranspose;
-}
-
-void emptyPreviewCache() {
-    Module1.previewfilenumber.clear();
-    Module1.previewfile.clear();
-    Module1.previewalgorithm.clear();
-    Module1.previewstretch.clear();
-    Module1.previewcycle.clear();
-    Module1.previewtranspose.clear();
-}
-
-// A number read from a field as a 32-bit whole number, its fraction dropped.
-// The fields' length limits keep it in range; the limits here only keep an
-// odd text from overflowing the conversion.
-std::int32_t wholeNumber(double value) {
-    if (!(value > -2147483648.0)) return INT32_MIN;
-    if (!(value < 2147483647.0)) return INT32_MAX;
-    return static_cast<std::int32_t>(value);
-}
-
 // The engine's three arguments, made from the field texts.
 void processFieldSettings(Window1& window) {
-    const double factor = platform::TextToNumber(withoutFirstPercent(window.EditField1().Text()));
+    const double factor = platform::TextToNumber(WithoutFirstPercent(window.EditField1().Text()));
     const double cycle = platform::TextToNumber(window.EditField2().Text());
     const double transpose = platform::TextToNumber(window.EditField3().Text());
-    Sound_Process(platform::Currency::FromDouble(factor), wholeNumber(cycle), wholeNumber(transpose));
+    Sound_Process(platform::Currency::FromDouble(factor), platform::ToInt32Clamped(cycle), platform::ToInt32Clamped(transpose));
 }
 
 // Only one task runs at a time. The busy state normally sees to it, but a
@@ -204,14 +163,14 @@ void Window1::Thread_Preview_Run() {
     // the cache must not offer one.
     auto forgetRun = [] {
         Module1.previewing = false;
-        emptyPreviewCache();
+        EmptyPreviewCache();
     };
 
     ui::RunWorker(
         "Window1.Thread_Preview_Run%%",
         [&] {
             Sound_Stop();
-            if (previewCacheHolds(*this)) {
+            if (PreviewCacheHolds()) {
                 // The sound is already processed: it plays at once.
                 Module1.previewing = true;
                 Sound_Play();
@@ -246,7 +205,7 @@ void Window1::Button_Save_Action() {
     if (Soundcard()) Sound_Stop();
     if (!Module1.f) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object: no file");
     const QString proposed = ui::ProposedOutputName(Module1.f->Name(), Module1.wavfile, EditField1().Text(),
-                                                    EditField2().Text(), EditField3().Text(), algorithmCode(*this));
+                                                    EditField2().Text(), EditField3().Text(), AlgorithmLetter(Option_Revised().Value()));
     // The processed sound keeps the source's format, so only its type is offered.
     const std::shared_ptr<FileType> type = Module1.wavfile ? FileTypes1::AudioWav() : FileTypes1::AudioAiff();
     if (!type) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object: no file type");
@@ -281,11 +240,11 @@ void Window1::Thread_Save_Run() {
             leaveBusyState();
             // A cancel during the processing released the sound; one during
             // the writing leaves it, and the cache, usable.
-            if (!Module1.y) emptyPreviewCache();
+            if (!Module1.y) EmptyPreviewCache();
         },
         [&] {
             if (busy.Entered() && !busy.Restored()) leaveBusyState();
             // Whatever the failed run left in `y` is not what the cache says.
-            if (!Module1.processcomplete) emptyPreviewCache();
+            if (!Module1.processcomplete) EmptyPreviewCache();
         });
 }

@@ -6,15 +6,10 @@
 // "+0" differs from the default text and so counts, though it reads as the
 // default value.
 #include "platform/NumberText.h"
+#include "shared/ParameterText.h"
 #include "ui/Window1.h"
 
 namespace {
-
-QString withoutFirstPercent(QString text) {
-    const auto at = text.indexOf('%');
-    if (at >= 0) text.remove(at, 1);
-    return text;
-}
 
 // A usable number within the range that differs from the default text.
 bool isActive(const QString& fieldText, const QString& number, const QString& defaultText, double low,
@@ -29,7 +24,7 @@ bool isActive(const QString& fieldText, const QString& number, const QString& de
 
 void Window1::EditField1_TextChange() {
     const QString text = EditField1().Text();
-    if (isActive(text, withoutFirstPercent(text), DefTimeFactor, 25, 2000)) {
+    if (isActive(text, WithoutFirstPercent(text), DefTimeFactor, 25, 2000)) {
         Rectangle2.SetEnabled(true);
         if (Soundcard()) Button_Preview().SetEnabled(true);
         Button_Save().SetEnabled(true);
@@ -53,7 +48,7 @@ void Window1::EditField3_TextChange() {
         return;
     }
     Rectangle3.SetEnabled(false);
-    if (withoutFirstPercent(EditField1().Text()) == DefTimeFactor) {
+    if (WithoutFirstPercent(EditField1().Text()) == DefTimeFactor) {
         if (Soundcard()) Button_Preview().SetEnabled(false);
         Button_Save().SetEnabled(false);
     }
