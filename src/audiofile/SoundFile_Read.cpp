@@ -92,6 +92,11 @@ bool SoundFile_Read() {
         platform::BinaryStream& in = *stream;
         const Coding coding = samplecodec::CodingOf(m.wave2.BitsPerSample, m.float32, m.wavfile);
         const std::size_t sampleBytes = sampleblocks::BytesPerSample(coding);
+        // The samples the file holds are about to be written in order; the
+        // rest of a sound whose data ends early stays untouched silence.
+        const std::int64_t held = std::max<std::int64_t>(in.Length() - in.Position(), 0) /
+                                  static_cast<std::int64_t>(sampleBytes);
+        buffer->WarmAhead(static_cast<std::size_t>(std::min<std::int64_t>(held, m.sourcelen)) * 4);
         std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlockSamples) * sampleBytes);
         Control& button = MainWindow().Button_Open();
 

@@ -2,6 +2,7 @@
 #include "audiofile/SampleBlocks.h"
 #include "audiofile/SampleCodec.h"
 #include "audiofile/SoundFile.h"
+#include "platform/ChunkedWork.h"
 #include "platform/CooperativeThread.h"
 #include "platform/Dialogs.h"
 #include "platform/FrameworkError.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <sys/stat.h>
@@ -137,15 +139,22 @@ void shrinkExistingFile(const QString& path) {
     for (off_t size = status.st_size; size > kStep;) {
         size -= kStep;
         if (::truncate(name.constData(), size) != 0) return;
-        // A yield that looks at the clock now, as the loops' batched yields do
-        // at the end of their batch.
-        platform::CountQuietYields(platform::QuietYields());
-        platform::Yield();
+        platform::YieldIfSliceUsed();
     }
 }
 
-// Samples quantised per block written to the file.
-constexpr std::int32_t kBlockSamples = 16384;
+// Samples quantised together and written to the file at once.
+constexpr std::int32_t kChunkSamples = std::int32_t{1} << 18;
+
+// A sample as it goes to the file: gained and clipped. A sample that is not
+// a number (an infinite gain times silence) has no code; it is written as
+// silence.
+inline float gained(float sample, float gain) {
+    float value = sample * gain;
+    value = value > 1.0f ? 1.0f : value;
+    value = value < -1.0f ? -1.0f : value;
+    return value != value ? 0.0f : value;
+}
 
 }  // namespace
 
@@ -172,31 +181,51 @@ void SoundFile_Write() {
         m.progbarrate = m.progbarstep / m.destlen;
         std::int32_t nextProgress = m.interval;
         const platform::SampleBufferPtr sound = m.y;  // valid through the yields
-        const float* const y = sound->Singles(0, static_cast<std::size_t>(std::max(m.destlen, 0)));
+        const std::int32_t destlen = std::max(m.destlen, 0);
+        const float* const y = sound->Singles(0, static_cast<std::size_t>(destlen));
         const Coding coding = samplecodec::CodingOf(m.wave2.BitsPerSample, m.float32, m.wavfile);
         const std::size_t sampleBytes = sampleblocks::BytesPerSample(coding);
-        std::vector<float> values(static_cast<std::size_t>(kBlockSamples));
-        std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlockSamples) * sampleBytes);
         Control& button = MainWindow().Button_Save();
         const float gain = m.normalize;
         const double progbarrate = m.progbarrate;
+        const bool littleEndian = out->LittleEndian();
 
-        // The samples are gained and clipped one by one, a yield after each,
-        // into a block that is quantised and written whole when it is full;
-        // a cancel deletes the file, so the samples still in the block are
-        // never missed.
-        std::int32_t filled = 0;  // samples in the block
-        auto writeBlock = [&] {
-            sampleblocks::Encode(coding, out->LittleEndian(), values.data(), static_cast<std::size_t>(filled),
-                                 block.data());
-            out->WriteBytes(block.data(), static_cast<std::size_t>(filled) * sampleBytes);
-            filled = 0;
+        // The samples are gained, clipped and quantised a chunk at a time on
+        // other cores, into a ring of slots; this loop writes the chunks
+        // in order as they come, stopping at the progress points as a loop
+        // over the samples would. A cancel deletes the file, so what the
+        // threads had made by then is never missed.
+        const std::int64_t chunks = (std::int64_t{destlen} + kChunkSamples - 1) / kChunkSamples;
+        const unsigned lanes = platform::ChunkedWork::DefaultLanes();
+        const std::int64_t window = 2 * std::int64_t{lanes} + 2;
+        // Left uninitialised here: the threads touch the memory first, so its
+        // pages are faulted in on their cores and not on the event loop's.
+        std::vector<std::unique_ptr<std::uint8_t[]>> ring(static_cast<std::size_t>(std::min(window, chunks)));
+        for (auto& slot : ring) slot.reset(new std::uint8_t[static_cast<std::size_t>(kChunkSamples) * sampleBytes]);
+        std::vector<std::unique_ptr<float[]>> scratch(lanes);
+        auto chunkLength = [&](std::int64_t chunk) {
+            return static_cast<std::size_t>(std::min<std::int64_t>(kChunkSamples, destlen - chunk * kChunkSamples));
         };
+        platform::ChunkedWork quantise(
+            chunks,
+            [&](std::int64_t chunk, unsigned lane) {
+                const std::size_t count = chunkLength(chunk);
+                const float* const from = y + chunk * kChunkSamples;
+                if (!scratch[lane]) scratch[lane].reset(new float[static_cast<std::size_t>(kChunkSamples)]);
+                float* const values = scratch[lane].get();
+                for (std::size_t k = 0; k < count; ++k) values[k] = gained(from[k], gain);
+                sampleblocks::Encode(coding, littleEndian, values, count,
+                                     ring[static_cast<std::size_t>(chunk % window)].get());
+            },
+            lanes, window);
+
+        std::int64_t chunk = 0;  // the next chunk to write
         std::int32_t i = 0;
-        while (i < m.destlen) {
+        while (i < destlen) {
             if (i > nextProgress) {
                 if (m.canceltask) {
                     m.canceltask = false;
+                    quantise.Stop();
                     CloseQuietly(out);
                     if (ff.Exists()) ff.Delete();
                     m.ff.reset();
@@ -205,35 +234,22 @@ void SoundFile_Write() {
                 nextProgress += m.interval;
                 button.SetText(platform::NumberToText(std::round(m.progbar)) + "%");
             }
-            // The samples up to the next progress point and the end of the
-            // block whose yields would only count down.
-            const std::int32_t limit = std::min(nextProgress, i + (kBlockSamples - filled) - 1);
-            const int quiet = platform::QuietYields();
-            const int budget = quiet > 0 ? quiet : 1;
-            // The passes of this batch: up to the budget, the next progress
-            // point (inclusive) and the end of the sound.
-            const std::int64_t end = std::min({std::int64_t{i} + budget, std::int64_t{limit} + 1, std::int64_t{m.destlen}});
-            const auto passes = static_cast<std::int32_t>(std::max<std::int64_t>(end - i, 1));
-            float* const into = values.data() + filled;
-            const float* const from = y + i;
-            for (std::int32_t k = 0; k < passes; ++k) {
-                float value = from[k] * gain;
-                value = value > 1.0f ? 1.0f : value;
-                value = value < -1.0f ? -1.0f : value;
-                // A sample that is not a number (an infinite gain times
-                // silence) has no code; it is written as silence.
-                value = value != value ? 0.0f : value;
-                into[k] = value;
-            }
-            filled += passes;
-            i += passes;
+            // On to the next progress point (inclusive) or the end of the chunk.
+            const std::int64_t chunkEnd = std::min<std::int64_t>((chunk + 1) * kChunkSamples, destlen);
+            const std::int64_t end = std::min<std::int64_t>(std::int64_t{nextProgress} + 1, chunkEnd);
             // The bar grows by the rate once per sample, added up as the
             // samples would add it.
-            m.progbar = AddRepeatedly(m.progbar, progbarrate, passes);
-            m.x32f = into[passes - 1];
-            if (filled == kBlockSamples || i == m.destlen) writeBlock();
-            platform::EndQuietBatch(passes);
+            m.progbar = AddRepeatedly(m.progbar, progbarrate, end - i);
+            i = static_cast<std::int32_t>(end);
+            if (end == chunkEnd) {
+                quantise.WaitFor(chunk + 1);
+                out->WriteBytes(ring[static_cast<std::size_t>(chunk % window)].get(), chunkLength(chunk) * sampleBytes);
+                ++chunk;
+                quantise.Release(chunk);
+            }
+            platform::YieldIfSliceUsed();
         }
+        if (destlen > 0) m.x32f = gained(y[destlen - 1], gain);
         if (m.destlen > 0 && (coding == Coding::kInt24Wav || coding == Coding::kInt24Aiff)) {
             const std::int32_t s = samplecodec::ToInt24Whole(m.x32f);
             m.bit24.High = samplecodec::High24(s);

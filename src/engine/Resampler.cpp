@@ -209,6 +209,7 @@ bool Stage_Resample(platform::Currency resampleRatio, float& peak) {
                          yBuffer.use_count() == 2 && yBuffer->Size() >= static_cast<std::size_t>(outputLength) * 4;
     platform::SampleBufferPtr output =
         inPlace ? yBuffer : platform::NewSampleBuffer(static_cast<std::size_t>(outputLength) * 4);
+    if (!inPlace) output->WarmAhead(static_cast<std::size_t>(outputLength) * 4);  // written whole, in order
     float* const out = output->Singles(0, static_cast<std::size_t>(outputLength));
 
     Module1.progbarrate = Module1.progbarstep / (static_cast<double>(outputLength) / ch);

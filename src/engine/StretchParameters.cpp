@@ -150,6 +150,7 @@ StretchParameters Stage_Parameters(Currency timeFactor, std::int32_t cycleLength
     std::size_t samples = static_cast<std::size_t>(v.destlen);
     if (transposition != 0) samples += 2 * static_cast<std::size_t>(v.channels);
     Module1.y = platform::NewSampleBuffer(samples * 4);
+    Module1.y->WarmAhead(static_cast<std::size_t>(v.destlen) * 4);  // the stretch writes all of it in order
 
     Module1.progbarrate = Module1.progbarstep / (static_cast<double>(v.destlen) / v.channels);
     return v;

@@ -33,6 +33,13 @@ inline void Yield() {
 inline int QuietYields() { return detail::yieldCountdown - 1; }
 inline void CountQuietYields(int n) { detail::yieldCountdown -= n; }
 
+// A yield that looks at the clock now, as the batched yields do at the end of
+// their batch: for a worker that waits or does slow work between yields.
+inline void YieldIfSliceUsed() {
+    CountQuietYields(QuietYields());
+    Yield();
+}
+
 // One batch of such a loop: pass(i) for i, i + step, ... up to and including
 // last, but no more passes than there are quiet yields (at least one).
 // Advances i past them and returns how many ran. End every batch with

@@ -2,6 +2,7 @@
 
 #include "platform/FaultInjection.h"
 #include "platform/FrameworkError.h"
+#include "platform/PageWarming.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,6 +68,7 @@ SampleBuffer& SampleBuffer::operator=(const SampleBuffer& other) {
     std::swap(data_, copy.data_);
     std::swap(size_, copy.size_);
     std::swap(mapped_, copy.mapped_);
+    std::swap(warming_, copy.warming_);
     return *this;
 }
 
@@ -77,9 +79,17 @@ void SampleBuffer::SetSize(std::size_t bytes) {
     std::swap(data_, resized.data_);
     std::swap(size_, resized.size_);
     std::swap(mapped_, resized.mapped_);
+    std::swap(warming_, resized.warming_);
+}
+
+void SampleBuffer::WarmAhead(std::size_t bytes) {
+    // Heap memory may be reused and already present; only fresh pages need it.
+    if (mapped_ == 0 || warming_) return;
+    warming_ = std::make_unique<PageWarming>(data_, std::min(bytes, size_));
 }
 
 void SampleBuffer::release() {
+    warming_.reset();
     if (data_ == nullptr) return;
     if (mapped_ > 0)
         ::munmap(data_, mapped_);

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class PageWarming;
+
 // A resizable byte buffer of native-order 32-bit floats, addressed by byte
 // offset as the sound code counts it. New bytes read as 0.0.
 //
@@ -30,6 +32,12 @@ public:
     void Shrink(std::size_t bytes) {
         if (bytes < size_) size_ = bytes;
     }
+
+    // Has the pages of the first `bytes` faulted in on other cores, from the
+    // start on, for code about to fill them in order. Only worth it for a
+    // buffer the code will fill whole; pages never written cost nothing
+    // unless warmed.
+    void WarmAhead(std::size_t bytes);
 
     // Out-of-range offsets raise the framework's out-of-bounds error rather
     // than touch memory that is not the buffer's.
@@ -70,6 +78,7 @@ private:
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t mapped_ = 0;  // length of the system mapping; 0 when from the heap
+    std::unique_ptr<PageWarming> warming_;  // stopped before the pages go back
 };
 
 // Buffers are shared by reference; dropping the last one frees the sound.

@@ -1,0 +1,106 @@
+#include "platform/ChunkedWork.h"
+
+#include "platform/CooperativeThread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+// How long a waiting worker sleeps before it looks again; well inside the
+// time slice, so the event loop keeps its cadence.
+constexpr std::chrono::microseconds kNap{500};
+}  // namespace
+
+unsigned ChunkedWork::DefaultLanes() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 6u);
+}
+
+ChunkedWork::ChunkedWork(std::int64_t chunks, Work work, unsigned lanes, std::int64_t window)
+    : chunks_(std::max<std::int64_t>(chunks, 0)),
+      work_(std::move(work)),
+      window_(window),
+      done_(new std::atomic<bool>[static_cast<std::size_t>(std::max<std::int64_t>(chunks, 1))]) {
+    for (std::int64_t k = 0; k < chunks_; ++k) done_[static_cast<std::size_t>(k)].store(false);
+    const auto count = static_cast<unsigned>(std::clamp<std::int64_t>(chunks_, 0, std::max(lanes, 1u)));
+    try {
+        for (unsigned lane = 0; lane < count; ++lane) threads_.emplace_back([this, lane] { run(lane); });
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+ChunkedWork::~ChunkedWork() { Stop(); }
+
+void ChunkedWork::run(unsigned lane) {
+    for (;;) {
+        if (window_ > 0) {
+            // Wait for room: the chunk about to be taken must lie within the
+            // window after the chunks handed back.
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] {
+                return stop_.load() || next_.load() >= chunks_ || next_.load() < released_.load() + window_;
+            });
+        }
+        if (stop_.load(std::memory_order_relaxed)) return;
+        const std::int64_t chunk = next_.fetch_add(1);
+        if (chunk >= chunks_) return;
+        try {
+            work_(chunk, lane);
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!error_) error_ = std::current_exception();
+            stop_.store(true);
+            changed_.notify_all();
+            return;
+        }
+        done_[static_cast<std::size_t>(chunk)].store(true, std::memory_order_release);
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+}
+
+std::int64_t ChunkedWork::contiguousDone() {
+    while (doneBelow_ < chunks_ && done_[static_cast<std::size_t>(doneBelow_)].load(std::memory_order_acquire))
+        ++doneBelow_;
+    return doneBelow_;
+}
+
+std::int64_t ChunkedWork::Done() { return contiguousDone(); }
+
+void ChunkedWork::WaitFor(std::int64_t n) {
+    n = std::min(n, chunks_);
+    while (contiguousDone() < n) {
+        {
+            std::unique_lock lock(mutex_);
+            if (error_) std::rethrow_exception(error_);
+            changed_.wait_for(lock, kNap);
+            if (error_) std::rethrow_exception(error_);
+            if (stop_.load()) throw std::logic_error("chunked work stopped before it was done");
+        }
+        YieldIfSliceUsed();
+    }
+}
+
+void ChunkedWork::Release(std::int64_t n) {
+    std::lock_guard lock(mutex_);
+    if (n > released_.load()) released_.store(n);
+    changed_.notify_all();
+}
+
+void ChunkedWork::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_.store(true);
+        changed_.notify_all();
+    }
+    for (std::thread& thread : threads_)
+        if (thread.joinable()) thread.join();
+    threads_.clear();
+}
+
+}  // namespace platform
