@@ -2,6 +2,7 @@
 
 #include "engine/CrossfadeGains.h"
 #include "engine/ProgressPoints.h"
+#include "platform/ChunkedWork.h"
 #include "platform/CooperativeThread.h"
 #include "platform/FrameworkError.h"
 #include "platform/SampleBuffer.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -29,115 +32,194 @@ struct Buffers {
     std::int32_t destlen;
 };
 
-// The loop for a channel count and an algorithm fixed at compile time, so
-// that the per-frame work is the arithmetic and nothing else.
+// Output frames per chunk of work handed to another core.
+constexpr std::int32_t kChunkFrames = std::int32_t{1} << 17;
+
+// The crossfade machine for a channel count and an algorithm fixed at
+// compile time, so that the per-frame work is the arithmetic and nothing
+// else. Its state is the whole of what one frame hands on to the next, so a
+// copy taken anywhere carries on exactly as the original would.
 template <int Ch, bool Revised>
-bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, float& peak) {
-    const float* const x = b.x;
-    float* const y = b.y;
-    const std::int32_t sourcelen = b.sourcelen;
-    const std::int32_t destlen = b.destlen;
-    const std::int32_t last = sourcelen - 1;
-    const double s = v.stretch.ToDouble();
-    const bool lengthening = s > 1.0;
-    const bool shortening = s < 1.0;
-    const float L = v.segmentLength;
-    const std::int32_t C = v.cycle;
-    const std::int32_t P = v.stepLength;
-    const double D = static_cast<double>(L) * Ch - 1.0;
-    const double progbarrate = Module1.progbarrate;
-    CrossfadeGains gains(Revised, D);
+struct Stretcher {
+    // The run's constants.
+    const float* x;
+    float* y;
+    std::int32_t sourcelen;
+    std::int32_t last;
+    bool lengthening;
+    bool shortening;
+    float L;
+    std::int32_t C;
+    std::int32_t P;
+
+    // Where the machine is.
+    std::int32_t i = 0;             // output sample index of the next frame
+    std::int32_t A = 0;             // outgoing head, sample index in x
+    std::int32_t B = 0;             // incoming head, may lie outside x
+    std::int32_t fade = 0;          // samples made in this segment
+    std::int32_t frame = 0;         // frames made in this segment
+    std::int32_t segmentStart = 0;  // source frame of this segment
+    float target = 0;               // unrounded end of this segment
+    std::int32_t boundary = 0;      // output sample index where it ends
+
+    Stretcher(const Buffers& b, const StretchParameters& v)
+        : x(b.x), y(b.y), sourcelen(b.sourcelen), last(b.sourcelen - 1), lengthening(v.stretch.ToDouble() > 1.0),
+          shortening(v.stretch.ToDouble() < 1.0), L(v.segmentLength), C(v.cycle), P(v.stepLength),
+          B(v.incomingStart), target(v.firstTarget), boundary(v.firstBoundary) {}
 
     // A head reads the source only inside it: 0 <= index <= sourcelen - 1.
-    auto in = [&](std::int32_t index) {
+    bool in(std::int32_t index) const {
         return static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(sourcelen);
-    };
+    }
     // CLASSIC, shortening: a head past the end reads on from the start of the
     // source. Taking the index modulo the length keeps it inside the source
     // even when a short sound has left the head more than a whole length past
     // the end. Heads are whole frames, so index + 1 wraps with it.
-    auto wraps = [&](std::int32_t index) { return shortening && index > last && sourcelen > 0; };
-    auto mix = [&](std::int32_t index, float outgoing, float incoming) {
+    bool wraps(std::int32_t index) const { return shortening && index > last && sourcelen > 0; }
+
+    void mix(std::int32_t index, float outgoing, float incoming, bool recordPeak, float& peak) {
         const float value = clipped(outgoing + incoming);
         if (recordPeak && std::abs(value) > peak) peak = std::abs(value);
         y[index] = value;
-    };
+    }
 
-    std::int32_t i = 0;
-    std::int32_t A = 0;                      // outgoing head, sample index in x
-    std::int32_t B = v.incomingStart;        // incoming head, may lie outside x
-    std::int32_t fade = 0;                   // samples made in this segment
-    std::int32_t frame = 0;                  // frames made in this segment
-    std::int32_t segmentStart = 0;           // source frame of this segment
-    float target = v.firstTarget;            // unrounded end of this segment
-    std::int32_t boundary = v.firstBoundary; // output sample index where it ends
-    ProgressPoints progress;
-
-    // One pass: one output frame, or one segment boundary. i is the index the
-    // pass ends on (lowered by a boundary), before it moves on by a frame.
-    auto pass = [&]() {
-        if (i < boundary) {
-            // Crossfade step: one output frame from both heads.
-            const CrossfadeGains::Pair g = gains.At(fade, frame);
-            float out0 = 0.0f, in0 = 0.0f, out1 = 0.0f, in1 = 0.0f;
-            if constexpr (Revised) {
-                // Past either end a head reads silence.
-                if (in(A)) {
-                    out0 = x[A] * g.outgoing;
-                    if constexpr (Ch == 2) out1 = x[A + 1] * g.outgoing;
-                }
-                if (in(B)) {
-                    in0 = x[B] * g.incoming;
-                    if constexpr (Ch == 2) in1 = x[B + 1] * g.incoming;
-                }
-            } else {
-                if (in(A) && last > 0) {
-                    out0 = x[A] * g.outgoing;
-                    if constexpr (Ch == 2) out1 = x[A + 1] * g.outgoing;
-                } else if (wraps(A)) {
-                    out0 = x[A % sourcelen] * g.outgoing;
-                    if constexpr (Ch == 2) out1 = x[(A + 1) % sourcelen] * g.outgoing;
-                }
-                if (in(B)) {
-                    in0 = x[B] * g.incoming;
-                    if constexpr (Ch == 2) in1 = x[B + 1] * g.incoming;
-                } else if (wraps(B)) {
-                    in0 = x[B % sourcelen] * g.incoming;
-                    if constexpr (Ch == 2) in1 = x[(B + 1) % sourcelen] * g.incoming;
-                }
+    // One output frame from both heads.
+    void Frame(CrossfadeGains& gains, bool recordPeak, float& peak) {
+        const CrossfadeGains::Pair g = gains.At(fade, frame);
+        float out0 = 0.0f, in0 = 0.0f, out1 = 0.0f, in1 = 0.0f;
+        if constexpr (Revised) {
+            // Past either end a head reads silence.
+            if (in(A)) {
+                out0 = x[A] * g.outgoing;
+                if constexpr (Ch == 2) out1 = x[A + 1] * g.outgoing;
             }
-            mix(i, out0, in0);
-            if constexpr (Ch == 2) mix(i + 1, out1, in1);
-            fade += Ch;
-            ++frame;
-            B += Ch;
-            A += Ch;
+            if (in(B)) {
+                in0 = x[B] * g.incoming;
+                if constexpr (Ch == 2) in1 = x[B + 1] * g.incoming;
+            }
         } else {
-            // Boundary step: the outgoing head takes over where the incoming
-            // head stopped, and a new incoming head starts one cycle before
-            // (lengthening) or after the new segment start. The same output
-            // frame is then made again, in the new segment.
-            A = B;
-            segmentStart += P;
-            B = (lengthening ? segmentStart - C : segmentStart + C) * Ch;
-            target = target + L;
-            boundary = static_cast<std::int32_t>(static_cast<double>(Math::RoundOff(target)) * Ch);
-            fade = 0;
-            frame = 0;
-            i -= Ch;
+            if (in(A) && last > 0) {
+                out0 = x[A] * g.outgoing;
+                if constexpr (Ch == 2) out1 = x[A + 1] * g.outgoing;
+            } else if (wraps(A)) {
+                out0 = x[A % sourcelen] * g.outgoing;
+                if constexpr (Ch == 2) out1 = x[(A + 1) % sourcelen] * g.outgoing;
+            }
+            if (in(B)) {
+                in0 = x[B] * g.incoming;
+                if constexpr (Ch == 2) in1 = x[B + 1] * g.incoming;
+            } else if (wraps(B)) {
+                in0 = x[B % sourcelen] * g.incoming;
+                if constexpr (Ch == 2) in1 = x[(B + 1) % sourcelen] * g.incoming;
+            }
         }
-    };
+        mix(i, out0, in0, recordPeak, peak);
+        if constexpr (Ch == 2) mix(i + 1, out1, in1, recordPeak, peak);
+        Skip(1);
+    }
 
+    // Moves on by `frames` frames of this segment without making them.
+    void Skip(std::int32_t frames) {
+        fade += frames * Ch;
+        frame += frames;
+        B += frames * Ch;
+        A += frames * Ch;
+        i += frames * Ch;
+    }
+
+    // A segment boundary: the outgoing head takes over where the incoming
+    // head stopped, and a new incoming head starts one cycle before
+    // (lengthening) or after the new segment start. The next frame is made
+    // in the new segment.
+    void Boundary() {
+        A = B;
+        segmentStart += P;
+        B = (lengthening ? segmentStart - C : segmentStart + C) * Ch;
+        target = target + L;
+        boundary = static_cast<std::int32_t>(static_cast<double>(Math::RoundOff(target)) * Ch);
+        fade = 0;
+        frame = 0;
+    }
+};
+
+// Where the machine stands as each chunk's first frame is made: the frames
+// up to there are skipped a segment at a time, the boundaries done as the
+// frame loop does them. Every frame below destlen is made exactly once, so a
+// chunk starting on a frame is one well-defined state of the whole run.
+template <int Ch, bool Revised>
+std::vector<Stretcher<Ch, Revised>> chunkStarts(const Stretcher<Ch, Revised>& first, std::int32_t destlen) {
+    std::vector<Stretcher<Ch, Revised>> starts;
+    Stretcher<Ch, Revised> at = first;
+    std::int64_t next = 0;  // sample index of the next chunk's first frame
+    while (next < destlen) {
+        if (at.i >= at.boundary) {
+            at.Boundary();
+            continue;
+        }
+        // This segment's frames run up to its boundary or the end of the sound.
+        const std::int64_t segmentEnd = std::min<std::int64_t>(at.boundary, destlen);
+        while (next < segmentEnd) {
+            Stretcher<Ch, Revised> start = at;
+            start.Skip(static_cast<std::int32_t>((next - at.i) / Ch));
+            starts.push_back(start);
+            next += std::int64_t{kChunkFrames} * Ch;
+        }
+        if (segmentEnd >= destlen) break;
+        at.Skip(static_cast<std::int32_t>((segmentEnd - at.i) / Ch));
+    }
+    return starts;
+}
+
+template <int Ch, bool Revised>
+bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, float& peak) {
+    const std::int32_t destlen = b.destlen;
+    const double D = static_cast<double>(v.segmentLength) * Ch - 1.0;
+    const double progbarrate = Module1.progbarrate;
+    // Frames run while their index is at most destlen - 1.
+    const std::int32_t end = destlen > 0 ? (destlen - 1) / Ch * Ch + Ch : 0;
+
+    // The frames are made a chunk at a time on other cores, each chunk from
+    // the state the run has there; each core keeps its own gains table and
+    // its own peak (the largest of them is the largest of all).
+    const std::vector<Stretcher<Ch, Revised>> starts = chunkStarts(Stretcher<Ch, Revised>(b, v), destlen);
+    const auto chunks = static_cast<std::int64_t>(starts.size());
+    const unsigned lanes = platform::ChunkedWork::DefaultLanes();
+    std::vector<std::optional<CrossfadeGains>> gains(lanes);
+    std::vector<float> peaks(lanes, 0.0f);
+    platform::ChunkedWork frames(
+        chunks,
+        [&](std::int64_t chunk, unsigned lane) {
+            if (!gains[lane]) gains[lane].emplace(Revised, D);
+            Stretcher<Ch, Revised> at = starts[static_cast<std::size_t>(chunk)];
+            const std::int32_t stop = chunk + 1 < chunks ? starts[static_cast<std::size_t>(chunk + 1)].i : end;
+            float lanePeak = peaks[lane];
+            while (at.i < stop) {
+                if (at.i < at.boundary)
+                    at.Frame(*gains[lane], recordPeak, lanePeak);
+                else
+                    at.Boundary();
+            }
+            peaks[lane] = lanePeak;
+        },
+        lanes);
+    auto chunkOf = [](std::int32_t index) { return std::int64_t{index} / (std::int64_t{kChunkFrames} * Ch); };
+
+    // The progress points fall where the frame loop has always put them: at
+    // the first frame past each threshold, the bar at the frames done.
+    ProgressPoints progress;
+    std::int32_t i = 0;
     while (i <= destlen - 1) {
         if (progress.CancelAt(i)) return false;
-        // The passes up to the next progress point whose yields would only
-        // count down run without a call; each ends as every pass does, with
-        // the bar at its frames done and a yield.
+        // At least one frame, then on to the first frame past the threshold.
         const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
-        const int passes = platform::RunQuietBatch(i, Ch, limit, [&](std::int32_t) { pass(); });
+        i = std::max(i + Ch, limit / Ch * Ch + Ch);
+        frames.WaitFor(chunkOf(i - Ch) + 1);
         Module1.progbar = (static_cast<double>(i - Ch) / Ch) * progbarrate;
-        platform::EndQuietBatch(passes);
+        platform::YieldIfSliceUsed();
     }
+    frames.WaitFor(chunks);
+    for (const float lanePeak : peaks)
+        if (lanePeak > peak) peak = lanePeak;
     return true;
 }
 

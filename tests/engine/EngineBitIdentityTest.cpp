@@ -207,3 +207,12 @@ TEST_F(EngineBitIdentity, CaptionsOfASaveRunAreUnchanged) {
     EXPECT_EQ(window.button_Save.history.join(" ").toStdString(), "3% 6% 9% 12% 16% 19% 22% 25% 27% 28% 30% 31% 33% 34% 36% 37% 39% 41% 42% 44% 45% 47% 48% 50% "
               "54% 58% 63% 67% 71% 79% 83% 87% 92% 96% 100%");
 }
+
+// Sounds long enough that the stages cut their work into many pieces done on
+// other cores: the pieces must join without a seam.
+TEST_F(EngineBitIdentity, LongSoundsMatchThePlainFormAcrossTheirWholeLength) {
+    const Job jobs[] = {{150, 1000, 0}, {150, 1000, 5}, {100, 1000, -12}, {50, 333, 3}, {75, 20, 0}};
+    for (const Job& job : jobs)
+        for (bool revised : {true, false})
+            for (std::int16_t channels : {std::int16_t{1}, std::int16_t{2}}) Expect(job, revised, channels, 400000, 44100);
+}
