@@ -123,65 +123,98 @@ struct StereoSection {
     }
 };
 
-// What one channel pass does to each sample it visits.
-enum class Work {
-    kOne,   // filters its own channel
-    kBoth,  // the first pass of a stereo sound: filters both channels
-    kNone,  // the second pass of a stereo sound: its channel is done already
-};
-
-// One channel pass over the sound: progress points, the bar and one yield per
-// sample as always. Stereo channels are independent filters of the same
-// length, so the first pass runs both recursions as two lanes (twice the work
-// per step for the same wait on each recursion) and the second pass only
-// keeps the progress the second channel has always shown. A cancel drops the
-// whole sound, so which channel holds what by then is never seen.
-template <Work W>
-bool channelPass(float* y, std::int32_t destlen, std::int32_t ch, std::int32_t c, const AntiAliasDesign& d,
-                 ProgressPoints& progress) {
-    Section one(d);
-    StereoSection both(d);
-    const double progbarrate = Module1.progbarrate;
-    std::int32_t i = 0;
-    while (i <= destlen - 1) {
-        if (progress.CancelAt(i)) return false;
-        // The samples up to the next progress point whose yields would only
-        // count down run without a call, the states in registers.
-        const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
-        const int passes = platform::RunQuietBatch(i, ch, limit, [&](std::int32_t k) {
-            if constexpr (W == Work::kOne) y[k + c] = one.Step(y[k + c]);
-            if constexpr (W == Work::kBoth) both.Step(y + k);
-        });
-        // The bar grows by the rate once per pass, added up as the passes
-        // would add it.
-        Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
-        platform::EndQuietBatch(passes);
-    }
-    return true;
-}
+// Samples filtered between two looks at how far the stretch has got.
+constexpr std::int32_t kBlockSamples = std::int32_t{1} << 15;
 
 }  // namespace
 
-bool Stage_Filter(const AntiAliasDesign& d) {
+FilterAhead::FilterAhead(const AntiAliasDesign& d, const platform::SampleBufferPtr& y, std::int32_t destlen,
+                         std::int32_t ch, const platform::Frontier& stretched)
+    : destlen_(std::max(destlen, 0)), channels_(ch) {
+    if (!y) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
+    // Every sample the passes visit lies within the first destlen; checked once.
+    float* const samples = y->Singles(0, static_cast<std::size_t>(destlen_));
+    // Each channel is filtered on its own, from rest, one after the other.
+    // Stereo channels are independent filters of the same length, so the
+    // first pass runs both recursions as two lanes (twice the work per step
+    // for the same wait on each recursion) and the second has nothing left.
+    thread_ = std::make_unique<platform::BackgroundThread>(
+        [this, d, buffer = y, samples, &stretched](const std::atomic<bool>& stop) {
+            const std::int32_t n = destlen_;
+            const std::int32_t ch = channels_;
+            for (std::int32_t c = 0; c < ch; ++c) {
+                const std::int64_t passStart = std::int64_t{c} * n;
+                if (ch == 2 && c == 1) {
+                    filtered_.Publish(2 * std::int64_t{n});
+                    break;
+                }
+                Section one(d);
+                StereoSection both(d);
+                for (std::int32_t i = 0; i <= n - 1;) {
+                    const std::int32_t blockEnd = static_cast<std::int32_t>(std::min<std::int64_t>(
+                        std::int64_t{i} + kBlockSamples, n));
+                    if (!platform::BackgroundThread::Await(stretched, blockEnd, stop)) return;
+                    if (ch == 2)
+                        for (; i < blockEnd; i += 2) both.Step(samples + i);
+                    else
+                        for (; i < blockEnd; i += ch) samples[i + c] = one.Step(samples[i + c]);
+                    filtered_.Publish(passStart + std::min(i, n));
+                }
+                filtered_.Publish(passStart + n);
+            }
+        });
+}
+
+FilterAhead::~FilterAhead() = default;
+
+std::int64_t FilterAhead::SamplesReady() const {
+    const std::int64_t reached = filtered_.Reached();
+    // Past one pass every channel of a mono or stereo sound is filtered; with
+    // more channels only once the last pass is done.
+    if (channels_ <= 2) return std::min<std::int64_t>(reached, destlen_);
+    return reached >= std::int64_t{channels_} * destlen_ ? destlen_ : 0;
+}
+
+void FilterAhead::WaitForSamples(std::int64_t samples) {
+    while (SamplesReady() < samples) thread_->WaitFor(filtered_, filtered_.Reached() + 1);
+}
+
+bool Stage_Filter(const AntiAliasDesign& d, FilterAhead* ahead) {
     const platform::SampleBufferPtr yBuffer = Module1.y;  // alive across the yields
     if (!yBuffer) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
     const std::int32_t ch = Module1.wave2.NumChannels;
     const std::int32_t destlen = Module1.destlen;
-    // Every sample the loop visits lies within the first destlen; checked once.
-    float* const y = yBuffer->Singles(0, static_cast<std::size_t>(std::max(destlen, 0)));
 
+    // Without a filter already following the stretch, one starts here on the
+    // finished stretch.
+    platform::Frontier stretched;
+    stretched.Publish(destlen);
+    std::unique_ptr<FilterAhead> own;
+    if (ahead == nullptr) {
+        own = std::make_unique<FilterAhead>(d, yBuffer, destlen, ch, stretched);
+        ahead = own.get();
+    }
+
+    // The progress points, the bar and the cancel of one pass per channel,
+    // as the sample loops have always had them, each waiting for the filter
+    // to have got that far.
     Module1.progbarrate = Module1.progbarstep / destlen;
+    const double progbarrate = Module1.progbarrate;
     ProgressPoints progress;
     for (std::int32_t c = 0; c < ch; ++c) {
-        // Each channel is filtered on its own, from rest.
-        bool done;
-        if (ch != 2)
-            done = channelPass<Work::kOne>(y, destlen, ch, c, d, progress);
-        else if (c == 0)
-            done = channelPass<Work::kBoth>(y, destlen, ch, c, d, progress);
-        else
-            done = channelPass<Work::kNone>(y, destlen, ch, c, d, progress);
-        if (!done) return false;
+        std::int32_t i = 0;
+        while (i <= destlen - 1) {
+            if (progress.CancelAt(i)) return false;
+            // At least one sample, then on to the first past the threshold.
+            const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
+            const std::int32_t passes = i <= limit ? (limit - i) / ch + 1 : 1;
+            i += passes * ch;
+            ahead->WaitFor(std::int64_t{c} * destlen + std::min(i, destlen));
+            // The bar grows by the rate once per pass, added up as the passes
+            // would add it.
+            Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
+            platform::YieldIfSliceUsed();
+        }
         progress.Restart();
         platform::Yield();
     }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/BackgroundThread.h"
+#include "platform/SampleBuffer.h"
+
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace engine {
 
@@ -27,8 +31,36 @@ struct AntiAliasDesign {
 // can be moved past half the sample rate by the resampler.
 AntiAliasDesign DesignAntiAliasFilter(std::int32_t n, double sampleRate);
 
+// The filter running on a core of its own over the `destlen` samples of `y`
+// in place, one channel after the other, behind the stretch as it publishes
+// its samples in `stretched`.
+class FilterAhead {
+public:
+    FilterAhead(const AntiAliasDesign& design, const platform::SampleBufferPtr& y, std::int32_t destlen,
+                std::int32_t channels, const platform::Frontier& stretched);
+    ~FilterAhead();  // stops and waits
+    FilterAhead(const FilterAhead&) = delete;
+    FilterAhead& operator=(const FilterAhead&) = delete;
+
+    // Waits, giving the event loop its turns, until the passes have got to
+    // `position`, counted as c x destlen + i for sample i of channel pass c.
+    void WaitFor(std::int64_t position) { thread_->WaitFor(filtered_, position); }
+    // The samples from the first that are filtered in every channel.
+    std::int64_t SamplesReady() const;
+    // Waits until at least `samples` samples are filtered in every channel.
+    void WaitForSamples(std::int64_t samples);
+    const platform::Frontier& Filtered() const { return filtered_; }
+
+private:
+    const std::int32_t destlen_;
+    const std::int32_t channels_;
+    platform::Frontier filtered_;
+    std::unique_ptr<platform::BackgroundThread> thread_;  // last: stopped first
+};
+
 // The filter stage: runs the design over the `destlen` samples of `y` in
-// place, one channel after the other. False when the run was cancelled.
-bool Stage_Filter(const AntiAliasDesign& design);
+// place, one channel after the other, or follows a filter already running.
+// False when the run was cancelled.
+bool Stage_Filter(const AntiAliasDesign& design, FilterAhead* ahead = nullptr);
 
 }  // namespace engine

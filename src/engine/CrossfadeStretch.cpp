@@ -171,7 +171,7 @@ std::vector<Stretcher<Ch, Revised>> chunkStarts(const Stretcher<Ch, Revised>& fi
 }
 
 template <int Ch, bool Revised>
-bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, float& peak) {
+bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, float& peak, platform::Frontier* made) {
     const std::int32_t destlen = b.destlen;
     const double D = static_cast<double>(v.segmentLength) * Ch - 1.0;
     const double progbarrate = Module1.progbarrate;
@@ -201,7 +201,9 @@ bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, 
             }
             peaks[lane] = lanePeak;
         },
-        lanes);
+        lanes, 0, [&](std::int64_t doneChunks) {
+            if (made) made->Publish(std::min<std::int64_t>(doneChunks * kChunkFrames * Ch, destlen));
+        });
     auto chunkOf = [](std::int32_t index) { return std::int64_t{index} / (std::int64_t{kChunkFrames} * Ch); };
 
     // The progress points fall where the frame loop has always put them: at
@@ -225,7 +227,7 @@ bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, 
 
 }  // namespace
 
-bool Stage_Stretch(const StretchParameters& v, std::int32_t transposition, float& peak) {
+bool Stage_Stretch(const StretchParameters& v, std::int32_t transposition, float& peak, platform::Frontier* made) {
     // Local references keep both buffers alive across the yields.
     const platform::SampleBufferPtr xBuffer = Module1.x;
     const platform::SampleBufferPtr yBuffer = Module1.y;
@@ -247,10 +249,10 @@ bool Stage_Stretch(const StretchParameters& v, std::int32_t transposition, float
 
     const bool recordPeak = transposition == 0;
     if (v.channels == 2)
-        return v.revised ? stretchLoop<2, true>(buffers, v, recordPeak, kept.value)
-                         : stretchLoop<2, false>(buffers, v, recordPeak, kept.value);
-    return v.revised ? stretchLoop<1, true>(buffers, v, recordPeak, kept.value)
-                     : stretchLoop<1, false>(buffers, v, recordPeak, kept.value);
+        return v.revised ? stretchLoop<2, true>(buffers, v, recordPeak, kept.value, made)
+                         : stretchLoop<2, false>(buffers, v, recordPeak, kept.value, made);
+    return v.revised ? stretchLoop<1, true>(buffers, v, recordPeak, kept.value, made)
+                     : stretchLoop<1, false>(buffers, v, recordPeak, kept.value, made);
 }
 
 }  // namespace engine

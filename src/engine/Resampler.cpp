@@ -1,6 +1,7 @@
 #include "engine/Resampler.h"
 
 #include "engine/ProgressPoints.h"
+#include "platform/ChunkedWork.h"
 #include "platform/CooperativeThread.h"
 #include "platform/FrameworkError.h"
 #include "platform/SampleBuffer.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
+#include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -123,34 +126,28 @@ struct FrameReader<2> {
     }
 };
 
+// The output frames from sample index k0 up to k1 (both multiples of Ch),
+// the peak raised from `peak`.
 template <int Ch>
-bool resampleLoop(const float* y, float* out, std::int32_t destlen, std::int32_t outputLength,
-                  ProgressPoints& progress, float& peak) {
-    const std::int32_t span = outputLength - Ch;
-    const double progbarrate = Module1.progbarrate;
+float resampleRange(const float* y, float* out, std::int32_t destlen, std::int32_t span, std::int32_t k0,
+                    std::int32_t k1, float peak) {
     const double last = static_cast<double>(destlen - 1);
-    // The peak stays in a register through the loop and is handed back at
-    // each progress point and at the end.
     FrameReader<Ch> reader(peak);
-    std::int32_t i = 0;
-    while (i <= outputLength - 1) {
-        peak = reader.Peak();
-        if (progress.CancelAt(i)) return false;
-        // The frames up to the next progress point whose yields would only
-        // count down run without a call.
-        const std::int32_t limit = std::min(progress.Threshold(), outputLength - 1);
-        const int passes = platform::RunQuietBatch(i, Ch, limit, [&](std::int32_t k) {
-            const float fraction = span > 0 ? static_cast<float>(static_cast<double>(k) / span) : 0.0f;
-            reader.Read(y, last * fraction, out + k);
-        });
-        // The bar grows by the rate once per pass, added up as the passes
-        // would add it.
-        Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
-        platform::EndQuietBatch(passes);
+    for (std::int32_t k = k0; k < k1; k += Ch) {
+        const float fraction = span > 0 ? static_cast<float>(static_cast<double>(k) / span) : 0.0f;
+        reader.Read(y, last * fraction, out + k);
     }
-    peak = reader.Peak();
-    return true;
+    return reader.Peak();
 }
+
+float resampleRange(std::int32_t ch, const float* y, float* out, std::int32_t destlen, std::int32_t span,
+                    std::int32_t k0, std::int32_t k1, float peak) {
+    return ch == 2 ? resampleRange<2>(y, out, destlen, span, k0, k1, peak)
+                   : resampleRange<1>(y, out, destlen, span, k0, k1, peak);
+}
+
+// Output samples per piece of work.
+constexpr std::int32_t kChunkSamples = std::int32_t{1} << 17;
 
 // The same for any channel count and any stretched length, the left
 // neighbour by the floor.
@@ -178,24 +175,23 @@ bool resampleLoopAny(const float* y, float* out, std::int32_t ch, std::int32_t d
 
 }  // namespace
 
-bool Stage_Resample(platform::Currency resampleRatio, float& peak) {
-    const platform::SampleBufferPtr yBuffer = Module1.y;  // alive across the yields
-    if (!yBuffer) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
-    const std::int32_t ch = Module1.wave2.NumChannels;
-    const std::int32_t destlen = Module1.destlen;
-
-    SourceLengthKeeper keeper;
+ResamplePlan PlanResample(platform::Currency resampleRatio, const platform::SampleBuffer& y, bool exclusive) {
+    ResamplePlan plan;
+    plan.channels = Module1.wave2.NumChannels;
+    plan.destlen = Module1.destlen;
+    const std::int32_t ch = plan.channels;
+    plan.outputLength = Module1.sourcelen;
     if (resampleRatio.ToDouble() != 0.0) {
         const double frames = std::ceil((static_cast<double>(Module1.sourcelen) / ch) * resampleRatio.ToDouble());
-        Module1.sourcelen = static_cast<std::int32_t>(frames) * ch;
+        plan.outputLength = static_cast<std::int32_t>(frames) * ch;
     }
-    const std::int32_t outputLength = Module1.sourcelen;
-
     // The first output frame reads frame 0 of y and the last reads sample
     // position destlen - 1; for stereo that is half a frame into the first
     // spare frame, so the last frame comes out at half the last stretched one.
     // A one-frame output (no span to map) reads frame 0.
-    const std::int32_t span = outputLength - ch;
+    plan.span = plan.outputLength - ch;
+    // Frames run while their index is at most outputLength - 1.
+    plan.end = plan.outputLength > 0 ? (plan.outputLength - 1) / ch * ch + ch : 0;
 
     // A shortening (the pitch raised) reads every output frame at or after
     // the frame it writes: X = (destlen - 1) x fraction is at least i when
@@ -204,37 +200,133 @@ bool Stage_Resample(platform::Currency resampleRatio, float& peak) {
     // can go into the stretched buffer itself, each frame read before it is
     // overwritten, and a sound's worth of fresh memory is never touched. Only
     // a buffer that nothing else holds is rewritten.
-    const bool inPlace = (ch == 1 || ch == 2) && span > 0 &&
-                         static_cast<double>(destlen - 1) >= static_cast<double>(span) * (1.0 + 0x1p-20) &&
-                         yBuffer.use_count() == 2 && yBuffer->Size() >= static_cast<std::size_t>(outputLength) * 4;
+    plan.inPlace = (ch == 1 || ch == 2) && plan.span > 0 &&
+                   static_cast<double>(plan.destlen - 1) >= static_cast<double>(plan.span) * (1.0 + 0x1p-20) &&
+                   exclusive && y.Size() >= static_cast<std::size_t>(plan.outputLength) * 4;
+    return plan;
+}
+
+std::int32_t ResamplePlan::FurthestRead(std::int32_t k) const {
+    const float fraction = span > 0 ? static_cast<float>(static_cast<double>(k) / span) : 0.0f;
+    const double X = static_cast<double>(destlen - 1) * fraction;
+    return static_cast<std::int32_t>(std::floor(X / channels) * channels) + 2 * channels;
+}
+
+ResampleAhead::ResampleAhead(const ResamplePlan& plan, const platform::SampleBufferPtr& y, const FilterAhead* filter)
+    : plan_(plan) {
+    if (!y) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
+    // The read position only grows, so the last frame reads furthest: the
+    // whole range read and written is checked once, here.
+    const std::int32_t furthest = plan.FurthestRead(plan.LastFrame());
+    const float* const from = y->Singles(0, static_cast<std::size_t>(std::max(furthest, 0)));
+    float* const out = y->Singles(0, static_cast<std::size_t>(std::max(plan.outputLength, 0)));
+    // In order, a block at a time, each block once the filter has finished
+    // every sample it reads.
+    thread_ = std::make_unique<platform::BackgroundThread>(
+        [this, buffer = y, from, out, filter](const std::atomic<bool>& stop) {
+            const ResamplePlan& p = plan_;
+            float runPeak = 0.0f;
+            for (std::int32_t k0 = 0; k0 < p.end;) {
+                const auto k1 = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{k0} + kChunkSamples, p.end));
+                if (filter != nullptr &&
+                    !platform::BackgroundThread::Await(
+                        filter->Filtered(), std::min<std::int64_t>(p.FurthestRead(k1 - p.channels), p.destlen), stop))
+                    return;
+                runPeak = resampleRange(p.channels, from, out, p.destlen, p.span, k0, k1, runPeak);
+                k0 = k1;
+                if (k0 == p.end) peak_ = runPeak;  // handed over before the last step is published
+                made_.Publish(std::min(k0, p.outputLength));
+            }
+        });
+}
+
+ResampleAhead::~ResampleAhead() = default;
+
+std::unique_ptr<ResampleAhead> ResampleAhead::StartInPlace(platform::Currency resampleRatio, bool exclusive,
+                                                           const FilterAhead& filter) {
+    const platform::SampleBufferPtr y = Module1.y;
+    if (!y) return nullptr;
+    const ResamplePlan plan = PlanResample(resampleRatio, *y, exclusive);
+    if (!plan.inPlace || plan.destlen < 1) return nullptr;
+    return std::make_unique<ResampleAhead>(plan, y, &filter);
+}
+
+bool Stage_Resample(platform::Currency resampleRatio, float& peak, ResampleAhead* ahead) {
+    const platform::SampleBufferPtr yBuffer = Module1.y;  // alive across the yields
+    if (!yBuffer) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
+
+    SourceLengthKeeper keeper;
+    const ResamplePlan plan = ahead ? ahead->Plan() : PlanResample(resampleRatio, *yBuffer, yBuffer.use_count() == 2);
+    const std::int32_t ch = plan.channels;
+    const std::int32_t destlen = plan.destlen;
+    const std::int32_t outputLength = plan.outputLength;
+    Module1.sourcelen = outputLength;
+
     platform::SampleBufferPtr output =
-        inPlace ? yBuffer : platform::NewSampleBuffer(static_cast<std::size_t>(outputLength) * 4);
-    if (!inPlace) output->WarmAhead(static_cast<std::size_t>(outputLength) * 4);  // written whole, in order
+        plan.inPlace ? yBuffer : platform::NewSampleBuffer(static_cast<std::size_t>(outputLength) * 4);
+    if (!plan.inPlace) output->WarmAhead(static_cast<std::size_t>(outputLength) * 4);  // written whole, in order
     float* const out = output->Singles(0, static_cast<std::size_t>(outputLength));
-
-    Module1.progbarrate = Module1.progbarstep / (static_cast<double>(outputLength) / ch);
-    auto fractionAt = [span](std::int32_t i) {
-        return span > 0 ? static_cast<float>(static_cast<double>(i) / span) : 0.0f;
-    };
-    auto leftNeighbour = [ch](double X) { return static_cast<std::int32_t>(std::floor(X / ch) * ch); };
-
     // The read position only grows, so the last frame reads furthest: the
     // whole range the loop reads is checked once, here.
-    const std::int32_t lastFrame = outputLength > 0 ? (outputLength - 1) / ch * ch : 0;
-    const std::int32_t furthest = leftNeighbour(static_cast<double>(destlen - 1) * fractionAt(lastFrame)) + 2 * ch;
+    const std::int32_t furthest = plan.FurthestRead(plan.LastFrame());
     const float* const y = yBuffer->Singles(0, static_cast<std::size_t>(std::max(furthest, 0)));
 
+    Module1.progbarrate = Module1.progbarstep / (static_cast<double>(outputLength) / ch);
     PeakKeeper kept{peak, peak};
     ProgressPoints progress;
-    // The read position is never negative once the stretched sound has a sample.
-    bool done;
-    if (destlen >= 1 && ch == 2)
-        done = resampleLoop<2>(y, out, destlen, outputLength, progress, kept.value);
-    else if (destlen >= 1 && ch == 1)
-        done = resampleLoop<1>(y, out, destlen, outputLength, progress, kept.value);
-    else
-        done = resampleLoopAny(y, out, ch, destlen, outputLength, progress, kept.value);
-    if (!done) return false;
+
+    if (destlen < 1 || (ch != 1 && ch != 2)) {
+        if (!resampleLoopAny(y, out, ch, destlen, outputLength, progress, kept.value)) return false;
+    } else {
+        // The frames are made on other cores: in place, in order on one core
+        // (a frame may only be overwritten once every frame before it has been
+        // read); into a new buffer, a chunk at a time on several.
+        std::unique_ptr<ResampleAhead> own;
+        std::unique_ptr<platform::ChunkedWork> chunked;
+        std::vector<float> peaks;
+        if (plan.inPlace && ahead == nullptr) {
+            own = std::make_unique<ResampleAhead>(plan, yBuffer, nullptr);
+            ahead = own.get();
+        } else if (!plan.inPlace) {
+            const unsigned lanes = platform::ChunkedWork::DefaultLanes();
+            peaks.assign(lanes, 0.0f);
+            chunked = std::make_unique<platform::ChunkedWork>(
+                (std::int64_t{plan.end} + kChunkSamples - 1) / kChunkSamples,
+                [&, ch, destlen](std::int64_t chunk, unsigned lane) {
+                    const auto k0 = static_cast<std::int32_t>(chunk * kChunkSamples);
+                    const auto k1 = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{k0} + kChunkSamples, plan.end));
+                    peaks[lane] = resampleRange(ch, y, out, destlen, plan.span, k0, k1, peaks[lane]);
+                },
+                lanes);
+        }
+        auto waitFor = [&](std::int64_t samples) {
+            if (ahead) ahead->WaitFor(samples);
+            else chunked->WaitFor((samples + kChunkSamples - 1) / kChunkSamples);
+        };
+
+        // The progress points, the bar and the cancel as the frame loop has
+        // always had them, each waiting for the frames to have been made.
+        const double progbarrate = Module1.progbarrate;
+        std::int32_t i = 0;
+        while (i <= outputLength - 1) {
+            if (progress.CancelAt(i)) return false;
+            // At least one frame, then on to the first past the threshold.
+            const std::int32_t limit = std::min(progress.Threshold(), outputLength - 1);
+            const std::int32_t passes = i <= limit ? (limit - i) / ch + 1 : 1;
+            i += passes * ch;
+            waitFor(std::min(i, outputLength));
+            // The bar grows by the rate once per pass, added up as the passes
+            // would add it.
+            Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
+            platform::YieldIfSliceUsed();
+        }
+        waitFor(outputLength);
+        // The largest of the pieces' peaks is the largest of all the values.
+        const float madePeak = ahead ? ahead->Peak() : 0.0f;
+        if (madePeak > kept.value) kept.value = madePeak;
+        for (const float lanePeak : peaks)
+            if (lanePeak > kept.value) kept.value = lanePeak;
+    }
 
     Module1.destlen = outputLength;
     output->Shrink(static_cast<std::size_t>(outputLength) * 4);

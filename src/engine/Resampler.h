@@ -1,6 +1,12 @@
 #pragma once
 
+#include "engine/AntiAliasFilter.h"
+#include "platform/BackgroundThread.h"
 #include "platform/Currency.h"
+#include "platform/SampleBuffer.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace engine {
 
@@ -11,6 +17,49 @@ namespace engine {
 // with `destlen` its length. While it runs, `sourcelen` holds the output
 // length; it gets the source's length back at the end, on a cancel and on an
 // error. False when the run was cancelled.
-bool Stage_Resample(platform::Currency resampleRatio, float& peak);
+// How a run resamples the loaded and stretched sound.
+struct ResamplePlan {
+    std::int32_t channels = 1;
+    std::int32_t destlen = 0;       // samples of the stretched sound
+    std::int32_t outputLength = 0;  // samples of the result
+    std::int32_t span = 0;          // outputLength - channels: the index mapped to the last position
+    std::int32_t end = 0;           // sample index past the last output frame
+    bool inPlace = false;           // the result overwrites the stretched sound
+    // One past the last sample read for the output frame at sample index k.
+    std::int32_t FurthestRead(std::int32_t k) const;
+    // The sample index of the last output frame (0 for no output).
+    std::int32_t LastFrame() const { return outputLength > 0 ? (outputLength - 1) / channels * channels : 0; }
+};
+// `exclusive`: nothing but the run holds `y`.
+ResamplePlan PlanResample(platform::Currency resampleRatio, const platform::SampleBuffer& y, bool exclusive);
+
+// A resampling in place running on a core of its own, in order, behind the
+// filter as it publishes its samples (or on a finished sound).
+class ResampleAhead {
+public:
+    ResampleAhead(const ResamplePlan& plan, const platform::SampleBufferPtr& y, const FilterAhead* filter);
+    ~ResampleAhead();  // stops and waits
+    ResampleAhead(const ResampleAhead&) = delete;
+    ResampleAhead& operator=(const ResampleAhead&) = delete;
+
+    // The resampling of the run about to start behind `filter`, when it will
+    // be done in place; null otherwise.
+    static std::unique_ptr<ResampleAhead> StartInPlace(platform::Currency resampleRatio, bool exclusive,
+                                                       const FilterAhead& filter);
+
+    const ResamplePlan& Plan() const { return plan_; }
+    // Waits, giving the event loop its turns, until `samples` output samples are made.
+    void WaitFor(std::int64_t samples) { thread_->WaitFor(made_, samples); }
+    // The largest absolute output value, once every sample is made.
+    float Peak() const { return peak_; }
+
+private:
+    const ResamplePlan plan_;
+    platform::Frontier made_;
+    float peak_ = 0.0f;
+    std::unique_ptr<platform::BackgroundThread> thread_;  // last: stopped first
+};
+
+bool Stage_Resample(platform::Currency resampleRatio, float& peak, ResampleAhead* ahead = nullptr);
 
 }  // namespace engine

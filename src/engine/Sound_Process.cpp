@@ -8,9 +8,12 @@
 #include "engine/StretchParameters.h"
 #include "platform/FrameworkError.h"
 #include "platform/NumberText.h"
+#include "platform/BackgroundThread.h"
 #include "shared/MainWindow.h"
 #include "shared/Math.h"
 #include "shared/Module1.h"
+
+#include <memory>
 
 namespace {
 
@@ -45,12 +48,27 @@ void Sound_Process(platform::Currency timeFactor, std::int32_t cycleLength, std:
     const bool revised = MainWindow().Option_Revised().Value();
     const engine::StretchParameters parameters = engine::Stage_Parameters(timeFactor, cycleLength, n, revised);
 
+    // Raising the pitch, the filter and the resampling start at once on
+    // cores of their own, each following the stage before it as it makes
+    // its samples; the stages below then wait for them at their progress
+    // points.
+    const bool yExclusive = Module1.y.use_count() == 1;
+    platform::Frontier stretched;
+    engine::AntiAliasDesign design;
+    std::unique_ptr<engine::FilterAhead> filter;
+    std::unique_ptr<engine::ResampleAhead> resample;
+    if (n > 0) {
+        design = engine::DesignAntiAliasFilter(n, Module1.wave2.SampleRate);
+        filter = std::make_unique<engine::FilterAhead>(design, Module1.y, Module1.destlen, Module1.wave2.NumChannels,
+                                                       stretched);
+        resample = engine::ResampleAhead::StartInPlace(parameters.resampleRatio, yExclusive, *filter);
+    }
+
     float peak = 0.0f;
-    if (!engine::Stage_Stretch(parameters, n, peak)) return cancelled();
+    if (!engine::Stage_Stretch(parameters, n, peak, &stretched)) return cancelled();
     // Low-pass before resampling upward, so the removed band cannot fold down.
-    if (n > 0 && !engine::Stage_Filter(engine::DesignAntiAliasFilter(n, Module1.wave2.SampleRate)))
-        return cancelled();
-    if (n != 0 && !engine::Stage_Resample(parameters.resampleRatio, peak)) return cancelled();
+    if (n > 0 && !engine::Stage_Filter(design, filter.get())) return cancelled();
+    if (n != 0 && !engine::Stage_Resample(parameters.resampleRatio, peak, resample.get())) return cancelled();
 
     // The gain brings the result's peak to the source's; the writer applies
     // it. A silent result keeps gain 1, also when the source was silent.

@@ -19,12 +19,12 @@ unsigned ChunkedWork::DefaultLanes() {
     return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 6u);
 }
 
-ChunkedWork::ChunkedWork(std::int64_t chunks, Work work, unsigned lanes, std::int64_t window)
+ChunkedWork::ChunkedWork(std::int64_t chunks, Work work, unsigned lanes, std::int64_t window, Advance advance)
     : chunks_(std::max<std::int64_t>(chunks, 0)),
       work_(std::move(work)),
       window_(window),
-      done_(new std::atomic<bool>[static_cast<std::size_t>(std::max<std::int64_t>(chunks, 1))]) {
-    for (std::int64_t k = 0; k < chunks_; ++k) done_[static_cast<std::size_t>(k)].store(false);
+      advance_(std::move(advance)),
+      done_(new bool[static_cast<std::size_t>(std::max<std::int64_t>(chunks, 1))]()) {
     const auto count = static_cast<unsigned>(std::clamp<std::int64_t>(chunks_, 0, std::max(lanes, 1u)));
     try {
         for (unsigned lane = 0; lane < count; ++lane) threads_.emplace_back([this, lane] { run(lane); });
@@ -58,23 +58,23 @@ void ChunkedWork::run(unsigned lane) {
             changed_.notify_all();
             return;
         }
-        done_[static_cast<std::size_t>(chunk)].store(true, std::memory_order_release);
         std::lock_guard lock(mutex_);
+        done_[static_cast<std::size_t>(chunk)] = true;
+        std::int64_t contiguous = contiguous_.load(std::memory_order_relaxed);
+        if (contiguous == chunk) {
+            while (contiguous < chunks_ && done_[static_cast<std::size_t>(contiguous)]) ++contiguous;
+            contiguous_.store(contiguous, std::memory_order_release);
+            if (advance_) advance_(contiguous);
+        }
         changed_.notify_all();
     }
 }
 
-std::int64_t ChunkedWork::contiguousDone() {
-    while (doneBelow_ < chunks_ && done_[static_cast<std::size_t>(doneBelow_)].load(std::memory_order_acquire))
-        ++doneBelow_;
-    return doneBelow_;
-}
-
-std::int64_t ChunkedWork::Done() { return contiguousDone(); }
+std::int64_t ChunkedWork::Done() { return contiguous_.load(std::memory_order_acquire); }
 
 void ChunkedWork::WaitFor(std::int64_t n) {
     n = std::min(n, chunks_);
-    while (contiguousDone() < n) {
+    while (Done() < n) {
         {
             std::unique_lock lock(mutex_);
             if (error_) std::rethrow_exception(error_);

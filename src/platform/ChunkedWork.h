@@ -25,7 +25,11 @@ public:
     // window, a chunk is begun only once the chunks more than `window` before
     // it have been handed back with Release.
     using Work = std::function<void(std::int64_t chunk, unsigned lane)>;
-    ChunkedWork(std::int64_t chunks, Work work, unsigned lanes = DefaultLanes(), std::int64_t window = 0);
+    // Told, on the thread that finished a chunk, each time the run of done
+    // chunks from the first grows: its new length.
+    using Advance = std::function<void(std::int64_t doneChunks)>;
+    ChunkedWork(std::int64_t chunks, Work work, unsigned lanes = DefaultLanes(), std::int64_t window = 0,
+                Advance advance = {});
     // Stops and waits: nothing runs on after the work is gone.
     ~ChunkedWork();
     ChunkedWork(const ChunkedWork&) = delete;
@@ -47,16 +51,16 @@ public:
 
 private:
     void run(unsigned lane);
-    std::int64_t contiguousDone();
 
     const std::int64_t chunks_;
     const Work work_;
     const std::int64_t window_;
-    std::unique_ptr<std::atomic<bool>[]> done_;
+    const Advance advance_;
+    std::unique_ptr<bool[]> done_;            // under the mutex
+    std::atomic<std::int64_t> contiguous_{0};  // chunks done from the first
     std::atomic<std::int64_t> next_{0};
     std::atomic<std::int64_t> released_{0};
     std::atomic<bool> stop_{false};
-    std::int64_t doneBelow_ = 0;  // the waiting side's view
     std::mutex mutex_;
     std::condition_variable changed_;
     std::exception_ptr error_;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+// How far work on another core has got: the samples before it are final.
+// Written by one thread, read by any.
+class Frontier {
+public:
+    void Publish(std::int64_t samples) { samples_.store(samples, std::memory_order_release); }
+    std::int64_t Reached() const { return samples_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<std::int64_t> samples_{0};
+};
+
+// One long piece of pure arithmetic on a core of its own, following the work
+// before it and followed by the worker that started it. The same rules as
+// for ChunkedWork: the body touches only memory no one else writes meanwhile.
+class BackgroundThread {
+public:
+    // body(stop) runs at once; it should return soon after `stop` is set.
+    using Body = std::function<void(const std::atomic<bool>& stop)>;
+    explicit BackgroundThread(Body body);
+    // Stops and waits: nothing runs on after the owner is gone.
+    ~BackgroundThread();
+    BackgroundThread(const BackgroundThread&) = delete;
+    BackgroundThread& operator=(const BackgroundThread&) = delete;
+
+    // Waits until `frontier` has reached `samples` or the body has ended. In
+    // a worker the event loop keeps its turns meanwhile. An error raised by
+    // the body is raised here.
+    void WaitFor(const Frontier& frontier, std::int64_t samples);
+    void Stop();
+
+    // For a body: waits until `frontier` has reached `samples`; false when
+    // asked to stop first.
+    static bool Await(const Frontier& frontier, std::int64_t samples, const std::atomic<bool>& stop);
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    std::mutex mutex_;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
+
+}  // namespace platform
