@@ -38,16 +38,21 @@ ChunkedWork::~ChunkedWork() { Stop(); }
 
 void ChunkedWork::run(unsigned lane) {
     for (;;) {
+        std::int64_t chunk;
         if (window_ > 0) {
             // Wait for room: the chunk about to be taken must lie within the
-            // window after the chunks handed back.
+            // window after the chunks handed back. Looking and taking go
+            // together, or two threads could both take the last place.
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] {
                 return stop_.load() || next_.load() >= chunks_ || next_.load() < released_.load() + window_;
             });
+            if (stop_.load()) return;
+            chunk = next_.fetch_add(1);
+        } else {
+            if (stop_.load(std::memory_order_relaxed)) return;
+            chunk = next_.fetch_add(1);
         }
-        if (stop_.load(std::memory_order_relaxed)) return;
-        const std::int64_t chunk = next_.fetch_add(1);
         if (chunk >= chunks_) return;
         try {
             work_(chunk, lane);

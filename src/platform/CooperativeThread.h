@@ -87,7 +87,7 @@ public:
     void Abandon();
 
     // The time slice a worker runs before it yields to the event loop.
-    static constexpr std::chrono::milliseconds kSlice{10};
+    static constexpr std::chrono::milliseconds kSlice{5};
 
     struct Fiber;  // the worker's stack and its switching state
 
