@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace platform {
 
@@ -16,7 +17,7 @@ constexpr std::chrono::microseconds kBodyNap{40};
 }  // namespace
 
 BackgroundThread::BackgroundThread(Body body) {
-    thread_ = std::thread([this, body = std::move(body)] {
+    task_.Run([this, body = std::move(body)] {
         try {
             body(stop_);
         } catch (...) {
@@ -31,7 +32,7 @@ BackgroundThread::~BackgroundThread() { Stop(); }
 
 void BackgroundThread::Stop() {
     stop_.store(true);
-    if (thread_.joinable()) thread_.join();
+    task_.Wait();
 }
 
 void BackgroundThread::WaitFor(const Frontier& frontier, std::int64_t samples) {

@@ -6,7 +6,8 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
+
+#include "platform/CorePool.h"
 
 namespace platform {
 
@@ -49,7 +50,7 @@ private:
     std::atomic<bool> ended_{false};
     std::mutex mutex_;
     std::exception_ptr error_;
-    std::thread thread_;
+    TaskGroup task_;  // last: waited for first
 };
 
 }  // namespace platform

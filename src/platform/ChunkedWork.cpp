@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace platform {
 
@@ -26,12 +27,7 @@ ChunkedWork::ChunkedWork(std::int64_t chunks, Work work, unsigned lanes, std::in
       advance_(std::move(advance)),
       done_(new bool[static_cast<std::size_t>(std::max<std::int64_t>(chunks, 1))]()) {
     const auto count = static_cast<unsigned>(std::clamp<std::int64_t>(chunks_, 0, std::max(lanes, 1u)));
-    try {
-        for (unsigned lane = 0; lane < count; ++lane) threads_.emplace_back([this, lane] { run(lane); });
-    } catch (...) {
-        Stop();
-        throw;
-    }
+    for (unsigned lane = 0; lane < count; ++lane) tasks_.Run([this, lane] { run(lane); });
 }
 
 ChunkedWork::~ChunkedWork() { Stop(); }
@@ -103,9 +99,7 @@ void ChunkedWork::Stop() {
         stop_.store(true);
         changed_.notify_all();
     }
-    for (std::thread& thread : threads_)
-        if (thread.joinable()) thread.join();
-    threads_.clear();
+    tasks_.Wait();
 }
 
 }  // namespace platform

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
+
+#include "platform/CorePool.h"
 
 namespace platform {
 
@@ -64,7 +64,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::exception_ptr error_;
-    std::vector<std::thread> threads_;
+    TaskGroup tasks_;  // last: waited for first
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <sys/mman.h>
+#include <thread>
 
 namespace platform {
 
@@ -43,11 +44,7 @@ PageWarming::PageWarming(std::uint8_t* start, std::size_t bytes) {
             }
         }
     };
-    try {
-        for (unsigned k = 0; k < count; ++k) threads_.emplace_back(warm);
-    } catch (...) {
-        // No thread to spare: the buffer still fills without one.
-    }
+    for (unsigned k = 0; k < count; ++k) tasks_.Run(warm);
 #else
     (void)start;
     (void)bytes;
@@ -56,7 +53,7 @@ PageWarming::PageWarming(std::uint8_t* start, std::size_t bytes) {
 
 PageWarming::~PageWarming() {
     if (range_) range_->stop.store(true, std::memory_order_relaxed);
-    for (std::thread& thread : threads_) thread.join();
+    tasks_.Wait();
 }
 
 }  // namespace platform

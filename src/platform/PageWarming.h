@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <thread>
-#include <vector>
+
+#include "platform/CorePool.h"
 
 namespace platform {
 
@@ -28,7 +28,7 @@ public:
 
 private:
     std::shared_ptr<Range> range_;
-    std::vector<std::thread> threads_;
+    TaskGroup tasks_;  // last: waited for first
 };
 
 }  // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/CorePool.h"
+
+#include <algorithm>
+
+namespace platform {
+
+CorePool& CorePool::Instance() {
+    // Enough for every stage's threads at once on this machine: the cores,
+    // and the few threads that follow other work or fault in pages.
+    static CorePool pool(std::max(std::thread::hardware_concurrency(), 2u) + 4);
+    return pool;
+}
+
+CorePool::CorePool(unsigned threads) {
+    std::lock_guard lock(mutex_);
+    for (unsigned k = 0; k < threads; ++k) startThread();
+}
+
+CorePool::~CorePool() {
+    {
+        std::lock_guard lock(mutex_);
+        quitting_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void CorePool::startThread() { threads_.emplace_back([this] { serve(); }); }
+
+void CorePool::Run(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+        if (tasks_.size() > idle_) startThread();
+    }
+    wake_.notify_one();
+}
+
+void CorePool::serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++idle_;
+        wake_.wait(lock, [this] { return quitting_ || !tasks_.empty(); });
+        --idle_;
+        if (tasks_.empty()) return;  // quitting, nothing left
+        std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        try {
+            task();
+        } catch (...) {
+            // Tasks hand their errors to their owners; nothing may end a pool thread.
+        }
+        lock.lock();
+    }
+}
+
+void TaskGroup::Run(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        ++running_;
+    }
+    CorePool::Instance().Run([this, task = std::move(task)] {
+        try {
+            task();
+        } catch (...) {
+        }
+        std::lock_guard lock(mutex_);
+        if (--running_ == 0) finished_.notify_all();
+    });
+}
+
+void TaskGroup::Wait() {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return running_ == 0; });
+}
+
+}  // namespace platform
