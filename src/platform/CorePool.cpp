@@ -1,6 +1,9 @@
 #include "platform/CorePool.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -37,6 +40,11 @@ void CorePool::Run(std::function<void()> task) {
 }
 
 void CorePool::serve() {
+    // Below the event loop's thread: when every core is busy, the thread that
+    // keeps the window answering still gets its turn at once.
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(nice + 5, 19));
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
