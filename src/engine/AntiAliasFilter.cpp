@@ -167,18 +167,6 @@ FilterAhead::FilterAhead(const AntiAliasDesign& d, const platform::SampleBufferP
 
 FilterAhead::~FilterAhead() = default;
 
-std::int64_t FilterAhead::SamplesReady() const {
-    const std::int64_t reached = filtered_.Reached();
-    // Past one pass every channel of a mono or stereo sound is filtered; with
-    // more channels only once the last pass is done.
-    if (channels_ <= 2) return std::min<std::int64_t>(reached, destlen_);
-    return reached >= std::int64_t{channels_} * destlen_ ? destlen_ : 0;
-}
-
-void FilterAhead::WaitForSamples(std::int64_t samples) {
-    while (SamplesReady() < samples) thread_->WaitFor(filtered_, filtered_.Reached() + 1);
-}
-
 bool Stage_Filter(const AntiAliasDesign& d, FilterAhead* ahead) {
     const platform::SampleBufferPtr yBuffer = Module1.y;  // alive across the yields
     if (!yBuffer) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");

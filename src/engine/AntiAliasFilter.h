@@ -45,10 +45,8 @@ public:
     // Waits, giving the event loop its turns, until the passes have got to
     // `position`, counted as c x destlen + i for sample i of channel pass c.
     void WaitFor(std::int64_t position) { thread_->WaitFor(filtered_, position); }
-    // The samples from the first that are filtered in every channel.
-    std::int64_t SamplesReady() const;
-    // Waits until at least `samples` samples are filtered in every channel.
-    void WaitForSamples(std::int64_t samples);
+    // The same count, for a stage following on another core (for a mono or
+    // stereo sound it is also how many samples are filtered in every channel).
     const platform::Frontier& Filtered() const { return filtered_; }
 
 private:

@@ -131,3 +131,30 @@ TEST(PageWarming, WarmedBuffersReadZeroAndCanBeDroppedMidway) {
         dropped.WarmAhead(kBytes);
     }
 }
+
+namespace {
+// A short-lived windowed work in a frame of its own, as the writer has it.
+__attribute__((noinline)) void shortWindowedWork(std::int64_t chunks) {
+    std::atomic<int> sum{0};
+    ChunkedWork work(
+        chunks, [&](std::int64_t chunk, unsigned) { sum.fetch_add(static_cast<int>(chunk)); }, 6, 14);
+    for (std::int64_t c = 0; c < chunks; ++c) {
+        work.WaitFor(c + 1);
+        work.Release(c + 1);
+    }
+}
+// Writes over the stack where the work was.
+__attribute__((noinline)) int scribble() {
+    volatile char block[8192];
+    for (std::size_t k = 0; k < sizeof block; ++k) block[k] = static_cast<char>(k);
+    return block[100];
+}
+}  // namespace
+
+// Once a work is gone no thread touches it: its frame can be reused at once.
+TEST(ChunkedWork, NothingRunsOnAfterTheWorkIsGone) {
+    for (int round = 0; round < 300; ++round) {
+        shortWindowedWork(1 + round % 5);
+        EXPECT_EQ(scribble(), 100);
+    }
+}
