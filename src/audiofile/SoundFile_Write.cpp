@@ -129,10 +129,12 @@ void writeAiffHeader(platform::BinaryStream& out, const Sizes& s) {
 // Replacing a long file in one go frees all its blocks and cached pages at
 // once, which holds the event loop for tens of milliseconds: so an existing
 // regular file at the destination is first shortened step by step, with the
-// worker's yields in between. Whatever fails here is left to the creation
-// of the file, which replaces what remains.
+// worker's yields in between. The steps are small because a step may also
+// wait for its pages to reach the disk, when the file was written just
+// before. Whatever fails here is left to the creation of the file, which
+// replaces what remains.
 void shrinkExistingFile(const QString& path) {
-    constexpr off_t kStep = off_t{16} << 20;
+    constexpr off_t kStep = off_t{4} << 20;
     const QByteArray name = path.toLocal8Bit();
     struct stat status {};
     if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode)) return;

@@ -100,7 +100,7 @@ TEST_F(WriterProgress, ALongExistingFileIsReplacedByTheNewOne) {
     {
         QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(old.resize(qint64{40} << 20));  // 40 MB, three steps
+        ASSERT_TRUE(old.resize(qint64{40} << 20));  // 40 MB, several steps
     }
     const std::vector<float> samples{0.5f, -0.5f, 0.25f};
     Module1.y = platform::NewSampleBuffer(samples.size() * 4);
