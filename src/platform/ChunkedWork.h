@@ -46,7 +46,7 @@ public:
     // Asks the threads to take no further chunk and waits for them.
     void Stop();
 
-    // The threads worth starting on this machine: the cores but one.
+    // The threads worth starting on this machine: the cores but one, at most six.
     static unsigned DefaultLanes();
 
 private:
