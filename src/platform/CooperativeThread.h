@@ -40,22 +40,7 @@ inline void YieldIfSliceUsed() {
     Yield();
 }
 
-// One batch of such a loop: pass(i) for i, i + step, ... up to and including
-// last, but no more passes than there are quiet yields (at least one).
-// Advances i past them and returns how many ran. End every batch with
-// EndQuietBatch(passes), which yields as those passes would have.
-template <typename Index, typename Pass>
-int RunQuietBatch(Index& i, Index step, Index last, Pass&& pass) {
-    const int quiet = QuietYields();
-    const int budget = quiet > 0 ? quiet : 1;
-    int passes = 0;
-    do {
-        pass(i);
-        i += step;
-        ++passes;
-    } while (passes < budget && i <= last);
-    return passes;
-}
+// Ends a batch of `passes` such passes: yields as that many calls would have.
 inline void EndQuietBatch(int passes) {
     if (QuietYields() > 0)
         CountQuietYields(passes);
