@@ -39,10 +39,7 @@ void BM_Process(benchmark::State& state) {
     loadMusic();
     const int factor = static_cast<int>(state.range(0));
     const int semitones = static_cast<int>(state.range(1));
-    window.option_Revised.value = state.range(2) == 1;
-    window.editField1.text = QString::number(factor) + "%";
-    window.editField2.text = "1000";
-    window.editField3.text = QString::number(semitones);
+    window.ShowParameters(QString::number(factor) + "%", "1000", QString::number(semitones), state.range(2) == 1);
     Module1.previewing = true;
     for (auto _ : state) {
         Module1.y.reset();

@@ -98,10 +98,7 @@ void BM_SaveRoad(benchmark::State& state) {
     InstalledScriptedDialogs dialogs;
     const int factor = static_cast<int>(state.range(0));
     const int semitones = static_cast<int>(state.range(1));
-    window.option_Revised.value = state.range(2) == 1;
-    window.editField1.text = QString::number(factor) + "%";
-    window.editField2.text = "1000";
-    window.editField3.text = QString::number(semitones);
+    window.ShowParameters(QString::number(factor) + "%", "1000", QString::number(semitones), state.range(2) == 1);
     sourcePath(0);
     const std::string out = outputDir().Path("road.wav").toStdString();
     for (auto _ : state) {

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -143,12 +142,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Dialogs that answer as the command line says, with whole paths as a
-    // file dialog gives them, and record every message.
+    // Dialogs that answer as the command line says and record every message.
     const auto dialogs = ScriptedDialogs::Install();
-    dialogs->OpenAnswers << platform::FileRef::FromQString(QFileInfo(options->input).absoluteFilePath());
-    if (options->road == Options::Road::kSave)
-        dialogs->SaveAnswers << platform::FileRef::FromQString(QFileInfo(options->output).absoluteFilePath());
+    dialogs->OpenAnswers << platform::FileRef::FromQString(options->input);
+    if (options->road == Options::Road::kSave) dialogs->SaveAnswers << platform::FileRef::FromQString(options->output);
 
     Module1_CreateArrays();
     Startup();

@@ -282,17 +282,10 @@ TEST_F(BulkCoding, WritingEveryCodingMatchesTheOneSampleForm) {
             const int bytes = l.bits / 8;
             Source(l.wav ? "source.wav" : "source.aiff", fileWith(l, QByteArray(400 * bytes, '\0')));
             ASSERT_TRUE(SoundFile_Read());
-            Module1.y = platform::NewSampleBuffer(values.size() * 4);
-            std::memcpy(Module1.y->Data(), values.data(), values.size() * 4);
-            Module1.destlen = static_cast<std::int32_t>(values.size());
-            Module1.normalize = gain;
-            Module1.interval = 50000;
-            Module1.progbarstep = 100.0;
-            Module1.progbar = 0.0;
-            const QString path = dir.Path(l.wav ? "out.wav" : "out.aiff");
-            Module1.ff = platform::FileRef::FromQString(path);
-            window.button_Save.history.clear();
+            const QString name = l.wav ? "out.wav" : "out.aiff";
+            PrepareSave(values, gain, name);
             SoundFile_Write();
+            const QString path = dir.Path(name);
 
             QByteArray want;
             float last = 0.0f;

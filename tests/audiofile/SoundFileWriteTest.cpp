@@ -35,18 +35,6 @@ protected:
         SoundFile_Write();
         return dir.Path(name);
     }
-    void PrepareSave(const std::vector<float>& samples, float gain = 1.0f, const QString& name = "out") {
-        Module1.y = platform::NewSampleBuffer(samples.size() * 4);
-        for (std::size_t i = 0; i < samples.size(); ++i) Module1.y->SetSingleValue(i * 4, samples[i]);
-        Module1.destlen = static_cast<std::int32_t>(samples.size());
-        Module1.normalize = gain;
-        Module1.interval = 50000;
-        Module1.progbarstep = 100.0;
-        Module1.progbar = 0.0;
-        Module1.ff = platform::FileRef::FromQString(dir.Path(name));
-        dialogs->Messages.clear();
-        window.button_Save.history.clear();
-    }
     // The x loaded from the source, as the samples to save.
     std::vector<float> SourceSamples() { return LoadedSamples(); }
 };
@@ -266,46 +254,12 @@ TEST_F(SoundFileWrite, LoadedCodesComeBackUnchangedAtGainOne) {
         QByteArray data;
         QByteArray expected;
     } cases[] = {
-        {"WAV 8-bit, every code", {}, 44, codes8.data, codes8.data},
-        {"AIFF 8-bit, every code", {}, 54, codes8.data, codes8.data},
-        {"AIFF 16-bit", {}, 54, codes16.data, codes16.data},
-        {"WAV 24-bit, capped at the top", {}, 44, codes24.data, capped24},
-        {"AIFF 24-bit, capped at the top", {}, 54, codes24be.data, capped24be},
+        {"WAV 8-bit, every code", WavAt100Hz(8, codes8.data), 44, codes8.data, codes8.data},
+        {"AIFF 8-bit, every code", AiffAt100Hz(8, codes8.data), 54, codes8.data, codes8.data},
+        {"AIFF 16-bit", AiffAt100Hz(16, codes16.data), 54, codes16.data, codes16.data},
+        {"WAV 24-bit, capped at the top", WavAt100Hz(24, codes24.data), 44, codes24.data, capped24},
+        {"AIFF 24-bit, capped at the top", AiffAt100Hz(24, codes24be.data), 54, codes24be.data, capped24be},
     };
-    cases[0].source = [&] {
-        WavLayout s;
-        s.sampleRate = 100;
-        s.bits = 8;
-        s.data = codes8.data;
-        return WavFile(s);
-    }();
-    cases[1].source = [&] {
-        AiffLayout s;
-        s.sampleRate = 100;
-        s.bits = 8;
-        s.data = codes8.data;
-        return AiffFile(s);
-    }();
-    cases[2].source = [&] {
-        AiffLayout s;
-        s.sampleRate = 100;
-        s.data = codes16.data;
-        return AiffFile(s);
-    }();
-    cases[3].source = [&] {
-        WavLayout s;
-        s.sampleRate = 100;
-        s.bits = 24;
-        s.data = codes24.data;
-        return WavFile(s);
-    }();
-    cases[4].source = [&] {
-        AiffLayout s;
-        s.sampleRate = 100;
-        s.bits = 24;
-        s.data = codes24be.data;
-        return AiffFile(s);
-    }();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoadSource(c.source);

@@ -139,14 +139,7 @@ TEST_F(SoxRoundTrip, EveryAcceptedFormatLoadsDescribesAndSavesBackExactly) {
 
         // Save back at gain 1.0, without processing.
         const QString saved = dir.Path(QString("saved.") + format.extension);
-        Module1.y = platform::NewSampleBuffer(Module1.x->Size());
-        std::copy_n(Module1.x->Data(), Module1.x->Size(), Module1.y->Data());
-        Module1.destlen = Module1.sourcelen;
-        Module1.normalize = 1.0f;
-        Module1.interval = 50000;
-        Module1.progbarstep = 100.0;
-        Module1.progbar = 0.0;
-        Module1.ff = platform::FileRef::FromQString(saved);
+        PrepareSave(loaded, 1.0f, QString("saved.") + format.extension);
         SoundFile_Write();
         EXPECT_FALSE(Module1.ff);
 

@@ -102,15 +102,7 @@ TEST_F(WriterProgress, ALongExistingFileIsReplacedByTheNewOne) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         ASSERT_TRUE(old.resize(qint64{40} << 20));  // 40 MB, several steps
     }
-    const std::vector<float> samples{0.5f, -0.5f, 0.25f};
-    Module1.y = platform::NewSampleBuffer(samples.size() * 4);
-    std::memcpy(Module1.y->Data(), samples.data(), samples.size() * 4);
-    Module1.destlen = 3;
-    Module1.normalize = 1.0f;
-    Module1.interval = 50000;
-    Module1.progbarstep = 100.0;
-    Module1.progbar = 0.0;
-    Module1.ff = platform::FileRef::FromQString(path);
+    PrepareSave({0.5f, -0.5f, 0.25f}, 1.0f, "long.wav");
     SoundFile_Write();
     const QByteArray out = ReadFileBytes(path);
     ASSERT_EQ(out.size(), 44 + 6);

@@ -151,10 +151,8 @@ protected:
         const PlainResult want =
             plainRun(x, channels, job.percent, job.cycle, job.n, revised, rate, Module1.sourcepeak);
 
-        window.editField1.text = QString::number(job.percent) + "%";
-        window.editField2.text = QString::number(job.cycle);
-        window.editField3.text = QString::number(job.n);
-        window.option_Revised.value = revised;
+        window.ShowParameters(QString::number(job.percent) + "%", QString::number(job.cycle), QString::number(job.n),
+                              revised);
         Module1.previewing = true;
         Sound_Process(Currency::FromDouble(job.percent), job.cycle, job.n);
 

@@ -85,10 +85,7 @@ protected:
     // their values as the window passes them.
     void Run(bool preview, const QString& timeFactor, const QString& cycle, const QString& transpose,
              bool revised = true) {
-        window.editField1.text = timeFactor;
-        window.editField2.text = cycle;
-        window.editField3.text = transpose;
-        window.option_Revised.value = revised;
+        window.ShowParameters(timeFactor, cycle, transpose, revised);
         Module1.previewing = preview;
         if (!preview) ChooseDestination();
         QString percent = timeFactor;

@@ -47,6 +47,14 @@ public:
     platform::Timer& Timer2() override { return timer2; }
     bool Soundcard() const override { return soundcard; }
 
+    // The three parameter fields and the algorithm as a user leaves them.
+    void ShowParameters(const QString& timeFactor, const QString& cycle, const QString& transpose, bool revised) {
+        editField1.text = timeFactor;
+        editField2.text = cycle;
+        editField3.text = transpose;
+        option_Revised.value = revised;
+    }
+
     FakeControl button_Open, button_Preview, button_Save, button_Play, button_Stop, button_Loop;
     FakeControl staticText4, editField1, editField2, editField3, option_Revised;
     platform::Timer timer1, timer2;
