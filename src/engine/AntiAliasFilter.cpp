@@ -5,7 +5,6 @@
 #include "platform/FrameworkError.h"
 #include "platform/SampleBuffer.h"
 #include "shared/MathExtra.h"
-#include "shared/RepeatedAddition.h"
 #include "shared/Module1.h"
 
 #include <algorithm>
@@ -187,22 +186,11 @@ bool Stage_Filter(const AntiAliasDesign& d, FilterAhead* ahead) {
     // as the sample loops have always had them, each waiting for the filter
     // to have got that far.
     Module1.progbarrate = Module1.progbarstep / destlen;
-    const double progbarrate = Module1.progbarrate;
     ProgressPoints progress;
     for (std::int32_t c = 0; c < ch; ++c) {
-        std::int32_t i = 0;
-        while (i <= destlen - 1) {
-            if (progress.CancelAt(i)) return false;
-            // At least one sample, then on to the first past the threshold.
-            const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
-            const std::int32_t passes = i <= limit ? (limit - i) / ch + 1 : 1;
-            i += passes * ch;
-            ahead->WaitFor(std::int64_t{c} * destlen + std::min(i, destlen));
-            // The bar grows by the rate once per pass, added up as the passes
-            // would add it.
-            Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
-            platform::YieldIfSliceUsed();
-        }
+        const bool done = progress.FollowPasses(
+            destlen, ch, [&](std::int32_t i) { ahead->WaitFor(std::int64_t{c} * destlen + i); });
+        if (!done) return false;
         progress.Restart();
         platform::Yield();
     }

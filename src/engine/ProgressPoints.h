@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/CooperativeThread.h"
 #include "shared/Module1.h"
+#include "shared/RepeatedAddition.h"
+
+#include <algorithm>
 
 #include <cstdint>
 
@@ -26,6 +30,29 @@ public:
 
     // The filter starts counting afresh for each channel.
     void Restart() { threshold_ = Module1.interval; }
+
+    // The progress points, the bar and the cancel of a loop of one pass per
+    // `step` samples over `length` samples, as that loop has them, while the
+    // passes themselves are made on other cores: at each point waitFor(i)
+    // waits until the samples before index i are made. The bar grows by the
+    // progress rate once per pass, added up as the passes would add it.
+    // False when the run must stop.
+    template <typename WaitFor>
+    bool FollowPasses(std::int32_t length, std::int32_t step, WaitFor&& waitFor) {
+        const double progbarrate = Module1.progbarrate;
+        std::int32_t i = 0;
+        while (i <= length - 1) {
+            if (CancelAt(i)) return false;
+            // At least one pass, then on to the first past the threshold.
+            const std::int32_t limit = std::min(threshold_, length - 1);
+            const std::int32_t passes = i <= limit ? (limit - i) / step + 1 : 1;
+            i += passes * step;
+            waitFor(std::min(i, length));
+            Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
+            platform::YieldIfSliceUsed();
+        }
+        return true;
+    }
 
 private:
     bool reached();

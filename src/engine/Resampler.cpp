@@ -6,7 +6,6 @@
 #include "platform/FrameworkError.h"
 #include "platform/SampleBuffer.h"
 #include "shared/MathExtra.h"
-#include "shared/RepeatedAddition.h"
 #include "shared/Module1.h"
 
 #include <algorithm>
@@ -306,20 +305,7 @@ bool Stage_Resample(platform::Currency resampleRatio, float& peak, ResampleAhead
 
         // The progress points, the bar and the cancel as the frame loop has
         // always had them, each waiting for the frames to have been made.
-        const double progbarrate = Module1.progbarrate;
-        std::int32_t i = 0;
-        while (i <= outputLength - 1) {
-            if (progress.CancelAt(i)) return false;
-            // At least one frame, then on to the first past the threshold.
-            const std::int32_t limit = std::min(progress.Threshold(), outputLength - 1);
-            const std::int32_t passes = i <= limit ? (limit - i) / ch + 1 : 1;
-            i += passes * ch;
-            waitFor(std::min(i, outputLength));
-            // The bar grows by the rate once per pass, added up as the passes
-            // would add it.
-            Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
-            platform::YieldIfSliceUsed();
-        }
+        if (!progress.FollowPasses(outputLength, ch, waitFor)) return false;
         waitFor(outputLength);
         // The largest of the pieces' peaks is the largest of all the values.
         const float madePeak = ahead ? ahead->Peak() : 0.0f;
