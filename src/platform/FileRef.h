@@ -9,7 +9,9 @@ namespace platform {
 // A reference to a file by path: it need not exist.
 class FileRef {
 public:
-    explicit FileRef(std::filesystem::path path) : path_(std::move(path)) {}
+    // A relative path is taken from the current folder, so that the file's
+    // folder is always known (the writer rebuilds the path from it).
+    explicit FileRef(std::filesystem::path path) : path_(wholePath(std::move(path))) {}
     static std::shared_ptr<FileRef> FromQString(const QString& path);
 
     const std::filesystem::path& Path() const { return path_; }
@@ -22,6 +24,11 @@ public:
     void Delete() const;
 
 private:
+    static std::filesystem::path wholePath(std::filesystem::path path) {
+        std::error_code ec;
+        std::filesystem::path whole = path.empty() ? path : std::filesystem::absolute(path, ec);
+        return ec ? path : whole;
+    }
     std::filesystem::path path_;
 };
 
