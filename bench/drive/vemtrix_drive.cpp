@@ -3,7 +3,12 @@
 // and prints what happened and how long each phase took, as one JSON object.
 //
 //   vemtrix-drive IN [--tf TEXT] [--cycle TEXT] [--tr TEXT] [--alg R|C]
-//                    (--info | --preview | --save OUT)
+//                    [--cancel-at PERCENT] (--info | --preview | --save OUT)
+//
+// With --cancel-at, the busy button is clicked once, as a user cancels, when
+// its caption first shows a percentage of at least PERCENT; the driver then
+// succeeds only when the road ended as a cancel ends: no file left, no
+// message, and the window idle and usable.
 //
 // Runs offscreen unless QT_QPA_PLATFORM names another platform.
 #include "app/Startup.h"
@@ -30,6 +35,7 @@ struct Options {
     std::optional<QString> timeFactor, cycle, transpose, algorithm;
     enum class Road { kInfo, kPreview, kSave } road = Road::kInfo;
     QString output;
+    std::optional<double> cancelAt;
 };
 
 std::optional<Options> parse(const QStringList& args) {
@@ -45,6 +51,12 @@ std::optional<Options> parse(const QStringList& args) {
         else if (a == "--cycle") options.cycle = next();
         else if (a == "--tr") options.transpose = next();
         else if (a == "--alg") options.algorithm = next();
+        else if (a == "--cancel-at") {
+            auto percent = next();
+            bool number = false;
+            if (percent) options.cancelAt = percent->toDouble(&number);
+            if (!number) return std::nullopt;
+        }
         else if (a == "--info") options.road = Options::Road::kInfo, roadGiven = true;
         else if (a == "--preview") options.road = Options::Road::kPreview, roadGiven = true;
         else if (a == "--save") {
@@ -119,6 +131,57 @@ void typeInto(Window1& window, ui::EditField& field, const QString& text) {
     QCoreApplication::processEvents();
 }
 
+// The percentage a busy caption shows ("37%", "OPENING... 37%"), if any.
+std::optional<double> shownPercent(const QString& caption) {
+    if (!caption.endsWith('%')) return std::nullopt;
+    const QString number = caption.chopped(1).section(' ', -1);
+    bool ok = false;
+    const double percent = number.toDouble(&ok);
+    return ok ? std::optional<double>(percent) : std::nullopt;
+}
+
+// Clicks `button` once, as a user cancels its task, when its caption first
+// shows at least `percent`. Returns whether it has clicked.
+class Canceller {
+public:
+    Canceller(std::optional<double> percent, ui::PushButton& button) : percent_(percent), button_(button) {}
+    void Look() {
+        if (clicked_ || !percent_) return;
+        const auto shown = shownPercent(button_.Text());
+        if (!shown || *shown < *percent_) return;
+        QTest::mouseClick(&button_, Qt::LeftButton);
+        clicked_ = true;
+    }
+    bool Clicked() const { return clicked_; }
+
+private:
+    std::optional<double> percent_;
+    ui::PushButton& button_;
+    bool clicked_ = false;
+};
+
+// What a user can do in the window: which commands and fields are enabled.
+QList<bool> enabledStates(Window1& window) {
+    QList<bool> states;
+    for (Control* control : std::initializer_list<Control*>{
+             &window.Button_Open(), &window.Button_Play(), &window.Button_Loop(), &window.Button_Preview(),
+             &window.Button_Save(), &window.EditField1(), &window.EditField2(), &window.EditField3(),
+             &window.Option_Revised(), &window.Option_Classic})
+        states << control->Enabled();
+    return states;
+}
+
+// The window after a cancelled task is as it was before it: no worker runs,
+// the busy button shows its own caption again, the same commands are
+// enabled, and no cancel request is left over for the next task.
+bool windowIdleAsBefore(Window1& window, ui::PushButton& busyButton, const QString& idleCaption,
+                        const QList<bool>& statesBefore) {
+    const bool working =
+        window.Thread_Open.IsRunning() || window.Thread_Preview.IsRunning() || window.Thread_Save.IsRunning();
+    return !working && busyButton.Text() == idleCaption && enabledStates(window) == statesBefore &&
+           !Module1.canceltask;
+}
+
 }  // namespace
 
 // A preview ends in playback, and Preview is only enabled with a sound
@@ -138,7 +201,7 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: vemtrix-drive IN [--tf TEXT] [--cycle TEXT] [--tr TEXT] [--alg R|C] "
-                     "(--info | --preview | --save OUT)\n");
+                     "[--cancel-at PERCENT] (--info | --preview | --save OUT)\n");
         return 2;
     }
 
@@ -178,15 +241,27 @@ int main(int argc, char** argv) {
     }
 
     bool completed = loaded;
+    bool cancelled = false;
     if (loaded && options->road == Options::Road::kPreview) {
+        const QString idleCaption = window->Button_Preview().Text();
+        const QList<bool> statesBefore = enabledStates(*window);
+        Canceller canceller(options->cancelAt, window->Button_Preview());
         clock.restart();
         gaps.Restart();
         QTest::mouseClick(&window->Button_Preview(), Qt::LeftButton);
-        runWhile([&] { return window->Thread_Preview.IsRunning(); });
+        runWhile([&] {
+            canceller.Look();
+            return window->Thread_Preview.IsRunning();
+        });
         longestGap = std::max(longestGap, gaps.LongestMs());
         processSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         completed = Module1.processcomplete;
+        cancelled = canceller.Clicked() && !completed && !Module1.y && dialogs->Messages.isEmpty() &&
+                    windowIdleAsBefore(*window, window->Button_Preview(), idleCaption, statesBefore);
     } else if (loaded && options->road == Options::Road::kSave) {
+        const QString idleCaption = window->Button_Save().Text();
+        const QList<bool> statesBefore = enabledStates(*window);
+        Canceller canceller(options->cancelAt, window->Button_Save());
         clock.restart();
         gaps.Restart();
         QTest::mouseClick(&window->Button_Save(), Qt::LeftButton);
@@ -195,6 +270,7 @@ int main(int argc, char** argv) {
         qint64 processedAt = -1;
         runWhile([&] {
             if (processedAt < 0 && Module1.processcomplete) processedAt = clock.nsecsElapsed();
+            canceller.Look();
             return window->Thread_Save.IsRunning();
         });
         const qint64 total = clock.nsecsElapsed();
@@ -203,6 +279,9 @@ int main(int argc, char** argv) {
         processSeconds = static_cast<double>(processedAt) / 1e9;
         writeSeconds = static_cast<double>(total - processedAt) / 1e9;
         completed = !dialogs->Messages.isEmpty() && dialogs->Messages.last().startsWith("Done!");
+        cancelled = canceller.Clicked() && !completed && dialogs->Messages.isEmpty() &&
+                    !QFile::exists(options->output) &&
+                    windowIdleAsBefore(*window, window->Button_Save(), idleCaption, statesBefore);
     }
     const qint64 samplesOut = Module1.y ? Module1.destlen : 0;
 
@@ -220,9 +299,12 @@ int main(int argc, char** argv) {
     out += QString(", \"samples_in\": %1, \"samples_out\": %2").arg(samplesIn).arg(samplesOut);
     out += QString(", \"peak_rss_mb\": %1").arg(static_cast<double>(usage.ru_maxrss) / 1024.0, 0, 'f', 1);
     out += QString(", \"longest_gap_ms\": %1").arg(longestGap, 0, 'f', 2);
-    out += QString(", \"completed\": %1}").arg(completed ? "true" : "false");
+    out += QString(", \"completed\": %1").arg(completed ? "true" : "false");
+    out += QString(", \"cancelled\": %1").arg(cancelled ? "true" : "false");
+    out += "}";
     std::printf("%s\n", out.toUtf8().constData());
 
     ReleaseAtExit();
+    if (options->cancelAt) return cancelled ? 0 : 1;
     return completed ? 0 : 1;
 }
