@@ -204,52 +204,56 @@ void SoundFile_Write() {
         // pages are faulted in on their cores and not on the event loop's.
         std::vector<std::unique_ptr<std::uint8_t[]>> ring(static_cast<std::size_t>(std::min(window, chunks)));
         for (auto& slot : ring) slot.reset(new std::uint8_t[static_cast<std::size_t>(kChunkSamples) * sampleBytes]);
-        std::vector<std::unique_ptr<float[]>> scratch(lanes);
-        auto chunkLength = [&](std::int64_t chunk) {
+        auto chunkLength = [destlen](std::int64_t chunk) {
             return static_cast<std::size_t>(std::min<std::int64_t>(kChunkSamples, destlen - chunk * kChunkSamples));
         };
-        platform::ChunkedWork quantise(
-            chunks,
-            [&](std::int64_t chunk, unsigned lane) {
+        auto slotOf = [&ring, window](std::int64_t chunk) { return ring[static_cast<std::size_t>(chunk % window)].get(); };
+        // Each lane gains a chunk into a scratch block of its own before coding it.
+        using Scratch = std::unique_ptr<float[]>;
+        const bool written = platform::RunChunked<Scratch>(
+            {.chunks = chunks, .lanes = lanes, .window = window},
+            [&](std::int64_t chunk, Scratch& scratch) {
                 const std::size_t count = chunkLength(chunk);
                 const float* const from = y + chunk * kChunkSamples;
-                if (!scratch[lane]) scratch[lane].reset(new float[static_cast<std::size_t>(kChunkSamples)]);
-                float* const values = scratch[lane].get();
+                if (!scratch) scratch.reset(new float[static_cast<std::size_t>(kChunkSamples)]);
+                float* const values = scratch.get();
                 for (std::size_t k = 0; k < count; ++k) values[k] = gained(from[k], gain);
-                sampleblocks::Encode(coding, littleEndian, values, count,
-                                     ring[static_cast<std::size_t>(chunk % window)].get());
+                sampleblocks::Encode(coding, littleEndian, values, count, slotOf(chunk));
             },
-            lanes, window);
-
-        std::int64_t chunk = 0;  // the next chunk to write
-        std::int32_t i = 0;
-        while (i < destlen) {
-            if (i > nextProgress) {
-                if (m.canceltask) {
-                    m.canceltask = false;
-                    quantise.Stop();
-                    CloseQuietly(out);
-                    if (ff.Exists()) ff.Delete();
-                    m.ff.reset();
-                    return;
+            [&](platform::LanedWork<Scratch>& quantised) {
+                std::int64_t chunk = 0;  // the next chunk to write
+                std::int32_t i = 0;
+                while (i < destlen) {
+                    if (i > nextProgress) {
+                        if (m.canceltask) {
+                            m.canceltask = false;
+                            return false;
+                        }
+                        nextProgress += m.interval;
+                        button.SetText(platform::NumberToText(std::round(m.progbar)) + "%");
+                    }
+                    // On to the next progress point (inclusive) or the end of the chunk.
+                    const std::int64_t chunkEnd = std::min<std::int64_t>((chunk + 1) * kChunkSamples, destlen);
+                    const std::int64_t end = std::min<std::int64_t>(std::int64_t{nextProgress} + 1, chunkEnd);
+                    // The bar grows by the rate once per sample, added up as the
+                    // samples would add it.
+                    m.progbar = AddRepeatedly(m.progbar, progbarrate, end - i);
+                    i = static_cast<std::int32_t>(end);
+                    if (end == chunkEnd) {
+                        quantised.WaitFor(chunk + 1);
+                        out->WriteBytes(slotOf(chunk), chunkLength(chunk) * sampleBytes);
+                        ++chunk;
+                        quantised.Release(chunk);
+                    }
+                    platform::YieldIfSliceUsed();
                 }
-                nextProgress += m.interval;
-                button.SetText(platform::NumberToText(std::round(m.progbar)) + "%");
-            }
-            // On to the next progress point (inclusive) or the end of the chunk.
-            const std::int64_t chunkEnd = std::min<std::int64_t>((chunk + 1) * kChunkSamples, destlen);
-            const std::int64_t end = std::min<std::int64_t>(std::int64_t{nextProgress} + 1, chunkEnd);
-            // The bar grows by the rate once per sample, added up as the
-            // samples would add it.
-            m.progbar = AddRepeatedly(m.progbar, progbarrate, end - i);
-            i = static_cast<std::int32_t>(end);
-            if (end == chunkEnd) {
-                quantise.WaitFor(chunk + 1);
-                out->WriteBytes(ring[static_cast<std::size_t>(chunk % window)].get(), chunkLength(chunk) * sampleBytes);
-                ++chunk;
-                quantise.Release(chunk);
-            }
-            platform::YieldIfSliceUsed();
+                return true;
+            });
+        if (!written) {
+            CloseQuietly(out);
+            if (ff.Exists()) ff.Delete();
+            m.ff.reset();
+            return;
         }
         if (destlen > 0) m.x32f = gained(y[destlen - 1], gain);
         if (m.destlen > 0 && (coding == Coding::kInt24Wav || coding == Coding::kInt24Aiff)) {

@@ -128,23 +128,23 @@ constexpr std::int32_t kBlockSamples = std::int32_t{1} << 15;
 }  // namespace
 
 FilterAhead::FilterAhead(const AntiAliasDesign& d, const platform::SampleBufferPtr& y, std::int32_t destlen,
-                         std::int32_t ch, const platform::Frontier& stretched)
-    : destlen_(std::max(destlen, 0)), channels_(ch) {
+                         std::int32_t ch, std::shared_ptr<const platform::Frontier> stretched) {
     if (!y) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
+    if (!stretched) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
+    const std::int32_t n = std::max(destlen, 0);
     // Every sample the passes visit lies within the first destlen; checked once.
-    float* const samples = y->Singles(0, static_cast<std::size_t>(destlen_));
+    float* const samples = y->Singles(0, static_cast<std::size_t>(n));
     // Each channel is filtered on its own, from rest, one after the other.
     // Stereo channels are independent filters of the same length, so the
     // first pass runs both recursions as two lanes (twice the work per step
     // for the same wait on each recursion) and the second has nothing left.
     thread_ = std::make_unique<platform::BackgroundThread>(
-        [this, d, buffer = y, samples, &stretched](const std::atomic<bool>& stop) {
-            const std::int32_t n = destlen_;
-            const std::int32_t ch = channels_;
+        [d, n, ch, buffer = y, samples, stretched = std::move(stretched), filtered = filtered_](
+            const std::atomic<bool>& stop) {
             for (std::int32_t c = 0; c < ch; ++c) {
                 const std::int64_t passStart = std::int64_t{c} * n;
                 if (ch == 2 && c == 1) {
-                    filtered_.Publish(2 * std::int64_t{n});
+                    filtered->Publish(2 * std::int64_t{n});
                     break;
                 }
                 Section one(d);
@@ -152,14 +152,14 @@ FilterAhead::FilterAhead(const AntiAliasDesign& d, const platform::SampleBufferP
                 for (std::int32_t i = 0; i <= n - 1;) {
                     const std::int32_t blockEnd = static_cast<std::int32_t>(std::min<std::int64_t>(
                         std::int64_t{i} + kBlockSamples, n));
-                    if (!platform::BackgroundThread::Await(stretched, blockEnd, stop)) return;
+                    if (!platform::BackgroundThread::Await(*stretched, blockEnd, stop)) return;
                     if (ch == 2)
                         for (; i < blockEnd; i += 2) both.Step(samples + i);
                     else
                         for (; i < blockEnd; i += ch) samples[i + c] = one.Step(samples[i + c]);
-                    filtered_.Publish(passStart + std::min(i, n));
+                    filtered->Publish(passStart + std::min(i, n));
                 }
-                filtered_.Publish(passStart + n);
+                filtered->Publish(passStart + n);
             }
         });
 }
@@ -174,8 +174,8 @@ bool Stage_Filter(const AntiAliasDesign& d, FilterAhead* ahead) {
 
     // Without a filter already following the stretch, one starts here on the
     // finished stretch.
-    platform::Frontier stretched;
-    stretched.Publish(destlen);
+    const auto stretched = std::make_shared<platform::Frontier>();
+    stretched->Publish(destlen);
     std::unique_ptr<FilterAhead> own;
     if (ahead == nullptr) {
         own = std::make_unique<FilterAhead>(d, yBuffer, destlen, ch, stretched);

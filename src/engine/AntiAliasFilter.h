@@ -33,27 +33,26 @@ AntiAliasDesign DesignAntiAliasFilter(std::int32_t n, double sampleRate);
 
 // The filter running on a core of its own over the `destlen` samples of `y`
 // in place, one channel after the other, behind the stretch as it publishes
-// its samples in `stretched`.
+// its samples in `stretched`. The thread shares everything it reads or
+// writes (the sound, both frontiers), so nothing it touches can go before it.
 class FilterAhead {
 public:
     FilterAhead(const AntiAliasDesign& design, const platform::SampleBufferPtr& y, std::int32_t destlen,
-                std::int32_t channels, const platform::Frontier& stretched);
+                std::int32_t channels, std::shared_ptr<const platform::Frontier> stretched);
     ~FilterAhead();  // stops and waits
     FilterAhead(const FilterAhead&) = delete;
     FilterAhead& operator=(const FilterAhead&) = delete;
 
     // Waits, giving the event loop its turns, until the passes have got to
     // `position`, counted as c x destlen + i for sample i of channel pass c.
-    void WaitFor(std::int64_t position) { thread_->WaitFor(filtered_, position); }
+    void WaitFor(std::int64_t position) { thread_->WaitFor(*filtered_, position); }
     // The same count, for a stage following on another core (for a mono or
     // stereo sound it is also how many samples are filtered in every channel).
-    const platform::Frontier& Filtered() const { return filtered_; }
+    std::shared_ptr<const platform::Frontier> Filtered() const { return filtered_; }
 
 private:
-    const std::int32_t destlen_;
-    const std::int32_t channels_;
-    platform::Frontier filtered_;
-    std::unique_ptr<platform::BackgroundThread> thread_;  // last: stopped first
+    const std::shared_ptr<platform::Frontier> filtered_ = std::make_shared<platform::Frontier>();
+    std::unique_ptr<platform::BackgroundThread> thread_;
 };
 
 // The filter stage: runs the design over the `destlen` samples of `y` in

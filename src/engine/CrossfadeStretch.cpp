@@ -183,46 +183,50 @@ bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, 
     // its own peak (the largest of them is the largest of all).
     const std::vector<Stretcher<Ch, Revised>> starts = chunkStarts(Stretcher<Ch, Revised>(b, v), destlen);
     const auto chunks = static_cast<std::int64_t>(starts.size());
-    const unsigned lanes = platform::ChunkedWork::DefaultLanes();
-    std::vector<std::optional<CrossfadeGains>> gains(lanes);
-    std::vector<float> peaks(lanes, 0.0f);
-    platform::ChunkedWork frames(
-        chunks,
-        [&](std::int64_t chunk, unsigned lane) {
-            if (!gains[lane]) gains[lane].emplace(Revised, D);
+    struct Lane {
+        std::optional<CrossfadeGains> gains;
+        float peak = 0.0f;
+    };
+    auto chunkOf = [](std::int32_t index) { return std::int64_t{index} / (std::int64_t{kChunkFrames} * Ch); };
+    return platform::RunChunked<Lane>(
+        {.chunks = chunks,
+         .advance =
+             [made, destlen](std::int64_t doneChunks) {
+                 if (made) made->Publish(std::min<std::int64_t>(doneChunks * kChunkFrames * Ch, destlen));
+             }},
+        [&starts, chunks, end, D, recordPeak](std::int64_t chunk, Lane& lane) {
+            if (!lane.gains) lane.gains.emplace(Revised, D);
             Stretcher<Ch, Revised> at = starts[static_cast<std::size_t>(chunk)];
             const std::int32_t stop = chunk + 1 < chunks ? starts[static_cast<std::size_t>(chunk + 1)].i : end;
-            float lanePeak = peaks[lane];
+            float lanePeak = lane.peak;
             while (at.i < stop) {
                 if (at.i < at.boundary)
-                    at.Frame(*gains[lane], recordPeak, lanePeak);
+                    at.Frame(*lane.gains, recordPeak, lanePeak);
                 else
                     at.Boundary();
             }
-            peaks[lane] = lanePeak;
+            lane.peak = lanePeak;
         },
-        lanes, 0, [&](std::int64_t doneChunks) {
-            if (made) made->Publish(std::min<std::int64_t>(doneChunks * kChunkFrames * Ch, destlen));
+        [&](platform::LanedWork<Lane>& frames) {
+            // The progress points fall where the frame loop has always put
+            // them: at the first frame past each threshold, the bar at the
+            // frames done.
+            ProgressPoints progress;
+            std::int32_t i = 0;
+            while (i <= destlen - 1) {
+                if (progress.CancelAt(i)) return false;
+                // At least one frame, then on to the first frame past the threshold.
+                const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
+                i = std::max(i + Ch, limit / Ch * Ch + Ch);
+                frames.WaitFor(chunkOf(i - Ch) + 1);
+                Module1.progbar = (static_cast<double>(i - Ch) / Ch) * progbarrate;
+                platform::YieldIfSliceUsed();
+            }
+            // The largest of the lanes' peaks is the largest of all.
+            for (const Lane& lane : frames.Lanes())
+                if (lane.peak > peak) peak = lane.peak;
+            return true;
         });
-    auto chunkOf = [](std::int32_t index) { return std::int64_t{index} / (std::int64_t{kChunkFrames} * Ch); };
-
-    // The progress points fall where the frame loop has always put them: at
-    // the first frame past each threshold, the bar at the frames done.
-    ProgressPoints progress;
-    std::int32_t i = 0;
-    while (i <= destlen - 1) {
-        if (progress.CancelAt(i)) return false;
-        // At least one frame, then on to the first frame past the threshold.
-        const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
-        i = std::max(i + Ch, limit / Ch * Ch + Ch);
-        frames.WaitFor(chunkOf(i - Ch) + 1);
-        Module1.progbar = (static_cast<double>(i - Ch) / Ch) * progbarrate;
-        platform::YieldIfSliceUsed();
-    }
-    frames.WaitFor(chunks);
-    for (const float lanePeak : peaks)
-        if (lanePeak > peak) peak = lanePeak;
-    return true;
 }
 
 }  // namespace

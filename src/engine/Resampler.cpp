@@ -12,7 +12,6 @@
 #include <cmath>
 #include <emmintrin.h>
 #include <memory>
-#include <vector>
 
 namespace engine {
 
@@ -211,7 +210,8 @@ std::int32_t ResamplePlan::FurthestRead(std::int32_t k) const {
     return static_cast<std::int32_t>(std::floor(X / channels) * channels) + 2 * channels;
 }
 
-ResampleAhead::ResampleAhead(const ResamplePlan& plan, const platform::SampleBufferPtr& y, const FilterAhead* filter)
+ResampleAhead::ResampleAhead(const ResamplePlan& plan, const platform::SampleBufferPtr& y,
+                             std::shared_ptr<const platform::Frontier> filtered)
     : plan_(plan) {
     if (!y) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object");
     // The read position only grows, so the last frame reads furthest: the
@@ -222,19 +222,18 @@ ResampleAhead::ResampleAhead(const ResamplePlan& plan, const platform::SampleBuf
     // In order, a block at a time, each block once the filter has finished
     // every sample it reads.
     thread_ = std::make_unique<platform::BackgroundThread>(
-        [this, buffer = y, from, out, filter](const std::atomic<bool>& stop) {
-            const ResamplePlan& p = plan_;
+        [p = plan, buffer = y, from, out, filtered = std::move(filtered), made = made_](const std::atomic<bool>& stop) {
             float runPeak = 0.0f;
             for (std::int32_t k0 = 0; k0 < p.end;) {
                 const auto k1 = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{k0} + kChunkSamples, p.end));
-                if (filter != nullptr &&
+                if (filtered != nullptr &&
                     !platform::BackgroundThread::Await(
-                        filter->Filtered(), std::min<std::int64_t>(p.FurthestRead(k1 - p.channels), p.destlen), stop))
+                        *filtered, std::min<std::int64_t>(p.FurthestRead(k1 - p.channels), p.destlen), stop))
                     return;
                 runPeak = resampleRange(p.channels, from, out, p.destlen, p.span, k0, k1, runPeak);
                 k0 = k1;
-                if (k0 == p.end) peak_ = runPeak;  // handed over before the last step is published
-                made_.Publish(std::min(k0, p.outputLength));
+                if (k0 == p.end) made->peak = runPeak;  // handed over before the last step is published
+                made->samples.Publish(std::min(k0, p.outputLength));
             }
         });
 }
@@ -247,7 +246,7 @@ std::unique_ptr<ResampleAhead> ResampleAhead::StartInPlace(platform::Currency re
     if (!y) return nullptr;
     const ResamplePlan plan = PlanResample(resampleRatio, *y, exclusive);
     if (!plan.inPlace || plan.destlen < 1) return nullptr;
-    return std::make_unique<ResampleAhead>(plan, y, &filter);
+    return std::make_unique<ResampleAhead>(plan, y, filter.Filtered());
 }
 
 bool Stage_Resample(platform::Currency resampleRatio, float& peak, ResampleAhead* ahead) {
@@ -274,44 +273,44 @@ bool Stage_Resample(platform::Currency resampleRatio, float& peak, ResampleAhead
     PeakKeeper kept{peak, peak};
     ProgressPoints progress;
 
+    // The frames are made on other cores; the progress points, the bar and
+    // the cancel stay here, as the frame loop has always had them, each
+    // waiting for the frames before it to have been made.
     if (destlen < 1 || (ch != 1 && ch != 2)) {
         if (!resampleLoopAny(y, out, ch, destlen, outputLength, progress, kept.value)) return false;
-    } else {
-        // The frames are made on other cores: in place, in order on one core
-        // (a frame may only be overwritten once every frame before it has been
-        // read); into a new buffer, a chunk at a time on several.
+    } else if (plan.inPlace) {
+        // In order on one core: a frame may only be overwritten once every
+        // frame before it has been read.
         std::unique_ptr<ResampleAhead> own;
-        std::unique_ptr<platform::ChunkedWork> chunked;
-        std::vector<float> peaks;
-        if (plan.inPlace && ahead == nullptr) {
+        if (ahead == nullptr) {
             own = std::make_unique<ResampleAhead>(plan, yBuffer, nullptr);
             ahead = own.get();
-        } else if (!plan.inPlace) {
-            const unsigned lanes = platform::ChunkedWork::DefaultLanes();
-            peaks.assign(lanes, 0.0f);
-            chunked = std::make_unique<platform::ChunkedWork>(
-                (std::int64_t{plan.end} + kChunkSamples - 1) / kChunkSamples,
-                [&, ch, destlen](std::int64_t chunk, unsigned lane) {
-                    const auto k0 = static_cast<std::int32_t>(chunk * kChunkSamples);
-                    const auto k1 = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{k0} + kChunkSamples, plan.end));
-                    peaks[lane] = resampleRange(ch, y, out, destlen, plan.span, k0, k1, peaks[lane]);
-                },
-                lanes);
         }
-        auto waitFor = [&](std::int64_t samples) {
-            if (ahead) ahead->WaitFor(samples);
-            else chunked->WaitFor((samples + kChunkSamples - 1) / kChunkSamples);
-        };
-
-        // The progress points, the bar and the cancel as the frame loop has
-        // always had them, each waiting for the frames to have been made.
-        if (!progress.FollowPasses(outputLength, ch, waitFor)) return false;
-        waitFor(outputLength);
-        // The largest of the pieces' peaks is the largest of all the values.
-        const float madePeak = ahead ? ahead->Peak() : 0.0f;
-        if (madePeak > kept.value) kept.value = madePeak;
-        for (const float lanePeak : peaks)
-            if (lanePeak > kept.value) kept.value = lanePeak;
+        if (!progress.FollowPasses(outputLength, ch, [&](std::int64_t samples) { ahead->WaitFor(samples); }))
+            return false;
+        ahead->WaitFor(outputLength);
+        if (ahead->Peak() > kept.value) kept.value = ahead->Peak();
+    } else {
+        // Into the new buffer a chunk at a time on several cores, each lane
+        // raising a peak of its own.
+        auto chunksBefore = [](std::int64_t samples) { return (samples + kChunkSamples - 1) / kChunkSamples; };
+        const bool made = platform::RunChunked<float>(
+            {.chunks = chunksBefore(plan.end)},
+            [y, out, ch, destlen, span = plan.span, end = plan.end](std::int64_t chunk, float& lanePeak) {
+                const auto k0 = static_cast<std::int32_t>(chunk * kChunkSamples);
+                const auto k1 = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{k0} + kChunkSamples, end));
+                lanePeak = resampleRange(ch, y, out, destlen, span, k0, k1, lanePeak);
+            },
+            [&](platform::LanedWork<float>& frames) {
+                if (!progress.FollowPasses(outputLength, ch,
+                                           [&](std::int64_t samples) { frames.WaitFor(chunksBefore(samples)); }))
+                    return false;
+                // The largest of the lanes' peaks is the largest of all the values.
+                for (const float lanePeak : frames.Lanes())
+                    if (lanePeak > kept.value) kept.value = lanePeak;
+                return true;
+            });
+        if (!made) return false;
     }
 
     Module1.destlen = outputLength;

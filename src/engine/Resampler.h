@@ -34,10 +34,13 @@ struct ResamplePlan {
 ResamplePlan PlanResample(platform::Currency resampleRatio, const platform::SampleBuffer& y, bool exclusive);
 
 // A resampling in place running on a core of its own, in order, behind the
-// filter as it publishes its samples (or on a finished sound).
+// filter as it publishes its samples (or on a finished sound). The thread
+// shares everything it reads or writes (the sound, the filter's frontier, its
+// own output), so nothing it touches can go before it.
 class ResampleAhead {
 public:
-    ResampleAhead(const ResamplePlan& plan, const platform::SampleBufferPtr& y, const FilterAhead* filter);
+    ResampleAhead(const ResamplePlan& plan, const platform::SampleBufferPtr& y,
+                  std::shared_ptr<const platform::Frontier> filtered);
     ~ResampleAhead();  // stops and waits
     ResampleAhead(const ResampleAhead&) = delete;
     ResampleAhead& operator=(const ResampleAhead&) = delete;
@@ -49,15 +52,21 @@ public:
 
     const ResamplePlan& Plan() const { return plan_; }
     // Waits, giving the event loop its turns, until `samples` output samples are made.
-    void WaitFor(std::int64_t samples) { thread_->WaitFor(made_, samples); }
+    void WaitFor(std::int64_t samples) { thread_->WaitFor(made_->samples, samples); }
     // The largest absolute output value, once every sample is made.
-    float Peak() const { return peak_; }
+    float Peak() const { return made_->peak; }
+
+    // What the thread hands back: the output samples made so far, from the
+    // first, and the peak, written before the last of them is published.
+    struct Made {
+        platform::Frontier samples;
+        float peak = 0.0f;
+    };
 
 private:
     const ResamplePlan plan_;
-    platform::Frontier made_;
-    float peak_ = 0.0f;
-    std::unique_ptr<platform::BackgroundThread> thread_;  // last: stopped first
+    const std::shared_ptr<Made> made_ = std::make_shared<Made>();
+    std::unique_ptr<platform::BackgroundThread> thread_;
 };
 
 bool Stage_Resample(platform::Currency resampleRatio, float& peak, ResampleAhead* ahead = nullptr);

@@ -53,7 +53,7 @@ void Sound_Process(platform::Currency timeFactor, std::int32_t cycleLength, std:
     // its samples; the stages below then wait for them at their progress
     // points.
     const bool yExclusive = Module1.y.use_count() == 1;
-    platform::Frontier stretched;
+    const auto stretched = std::make_shared<platform::Frontier>();
     engine::AntiAliasDesign design;
     std::unique_ptr<engine::FilterAhead> filter;
     std::unique_ptr<engine::ResampleAhead> resample;
@@ -65,7 +65,7 @@ void Sound_Process(platform::Currency timeFactor, std::int32_t cycleLength, std:
     }
 
     float peak = 0.0f;
-    if (!engine::Stage_Stretch(parameters, n, peak, &stretched)) return cancelled();
+    if (!engine::Stage_Stretch(parameters, n, peak, stretched.get())) return cancelled();
     // Low-pass before resampling upward, so the removed band cannot fold down.
     if (n > 0 && !engine::Stage_Filter(design, filter.get())) return cancelled();
     if (n != 0 && !engine::Stage_Resample(parameters.resampleRatio, peak, resample.get())) return cancelled();

@@ -20,17 +20,24 @@ unsigned ChunkedWork::DefaultLanes() {
     return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 6u);
 }
 
-ChunkedWork::ChunkedWork(std::int64_t chunks, Work work, unsigned lanes, std::int64_t window, Advance advance)
-    : chunks_(std::max<std::int64_t>(chunks, 0)),
-      work_(std::move(work)),
-      window_(window),
-      advance_(std::move(advance)),
-      done_(new bool[static_cast<std::size_t>(std::max<std::int64_t>(chunks, 1))]()) {
-    const auto count = static_cast<unsigned>(std::clamp<std::int64_t>(chunks_, 0, std::max(lanes, 1u)));
-    for (unsigned lane = 0; lane < count; ++lane) tasks_.Run([this, lane] { run(lane); });
-}
+ChunkedWork::ChunkedWork(const Plan& plan)
+    : chunks_(std::max<std::int64_t>(plan.chunks, 0)),
+      lanes_(static_cast<unsigned>(std::clamp<std::int64_t>(chunks_, 0, std::max(plan.lanes, 1u)))),
+      window_(plan.window),
+      advance_(plan.advance),
+      done_(new bool[static_cast<std::size_t>(std::max<std::int64_t>(chunks_, 1))]()) {}
 
 ChunkedWork::~ChunkedWork() { Stop(); }
+
+void ChunkedWork::Start(std::function<void(std::int64_t chunk, unsigned lane)> work) {
+    work_ = std::move(work);
+    try {
+        for (unsigned lane = 0; lane < lanes_; ++lane) tasks_.Run([this, lane] { run(lane); });
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
 
 void ChunkedWork::run(unsigned lane) {
     for (;;) {

@@ -34,7 +34,16 @@ void CorePool::Run(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
-        if (tasks_.size() > idle_) startThread();
+        if (tasks_.size() > idle_) {
+            try {
+                startThread();
+            } catch (...) {
+                // Without a thread of its own the task might wait for ever
+                // behind work that waits for it: it is not taken.
+                tasks_.pop_back();
+                throw;
+            }
+        }
     }
     wake_.notify_one();
 }
@@ -68,14 +77,25 @@ void TaskGroup::Run(std::function<void()> task) {
         std::lock_guard lock(mutex_);
         ++running_;
     }
-    CorePool::Instance().Run([this, task = std::move(task)] {
-        try {
-            task();
-        } catch (...) {
-        }
-        std::lock_guard lock(mutex_);
-        if (--running_ == 0) finished_.notify_all();
-    });
+    try {
+        CorePool::Instance().Run([this, task = std::move(task)]() mutable {
+            try {
+                task();
+            } catch (...) {
+            }
+            // What the task holds goes before its owner hears that it is done.
+            task = nullptr;
+            finish();
+        });
+    } catch (...) {
+        finish();
+        throw;
+    }
+}
+
+void TaskGroup::finish() {
+    std::lock_guard lock(mutex_);
+    if (--running_ == 0) finished_.notify_all();
 }
 
 void TaskGroup::Wait() {

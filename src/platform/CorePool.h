@@ -47,10 +47,13 @@ public:
     TaskGroup& operator=(const TaskGroup&) = delete;
 
     void Run(std::function<void()> task);
-    // Blocks until every task run so far has returned.
+    // Blocks until every task run so far has returned and let go of what it
+    // held. A task that cannot be started raises its error here, in Run.
     void Wait();
 
 private:
+    void finish();
+
     std::mutex mutex_;
     std::condition_variable finished_;
     std::int64_t running_ = 0;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <cmath>
@@ -302,4 +303,78 @@ TEST_F(SoundProcess, RunOnAWorkerGivesTheSameSoundAsADirectRun) {
     ASSERT_FALSE(worker.IsRunning());
     ASSERT_TRUE(Module1.processcomplete);
     EXPECT_EQ(Samples(Module1.y, Module1.destlen), direct);
+}
+
+// A cancel met inside any stage of any road, while the stage's samples are
+// still being made on other cores: the run ends at once as a cancel ends,
+// and nothing those cores were given outlives the stage (the sanitizer build
+// would see a late write). The sound is long enough for many chunks of work
+// to be in flight at the point where the cancel is met.
+TEST_F(SoundProcess, CancelMidwayThroughEveryStageOfEveryRoad) {
+    struct Stage {
+        const char* name;
+        const char* transpose;
+        bool preview;
+        int index;  // which of the run's stages, from 0
+        int of;     // how many stages the run has
+    } stages[] = {
+        {"stretch, raised", "+12", true, 0, 3},
+        {"filter, raised", "+12", true, 1, 3},
+        {"resample in place", "+12", true, 2, 3},
+        {"stretch, lowered", "-12", true, 0, 2},
+        {"resample into a new buffer", "-12", true, 1, 2},
+        {"stretch, untransposed", "0", true, 0, 1},
+        {"filter of a save", "+12", false, 1, 4},
+        {"resample in place of a save", "+12", false, 2, 4},
+        {"write, raised", "+12", false, 3, 4},
+        {"resample into a new buffer of a save", "-12", false, 1, 3},
+        {"write, lowered", "-12", false, 2, 3},
+        {"stretch of a save", "0", false, 0, 2},
+        {"write, untransposed", "0", false, 1, 2},
+    };
+    constexpr std::int32_t kFrames = 400000;
+    for (const std::int16_t channels : {std::int16_t{1}, std::int16_t{2}}) {
+        Load(kFrames, channels, tone);
+        for (const bool revised : {true, false}) {
+            for (const Stage& stage : stages) {
+                SCOPED_TRACE(QString("%1, %2 channel(s), %3")
+                                 .arg(stage.name)
+                                 .arg(channels)
+                                 .arg(revised ? "REVISED" : "CLASSIC")
+                                 .toStdString());
+                MarkCache();
+                Module1.processcomplete = false;
+                const double step = 100.0 / stage.of;
+                // A third of the way into the stage, so that work is under way.
+                const double clickFrom = step * (stage.index + 1.0 / 3);
+                HookedControl& button = stage.preview ? window.button_Preview : window.button_Save;
+                button.history.clear();
+                button.afterSetText = [&] {
+                    if (Module1.progbar >= clickFrom) Module1.canceltask = true;
+                };
+                Run(stage.preview, "130%", "1000", stage.transpose, revised);
+                button.afterSetText = nullptr;
+
+                EXPECT_FALSE(Module1.canceltask) << "the request was honoured";
+                ASSERT_GE(button.history.size(), 1);
+                const int last = Percents(button.history).last();
+                EXPECT_GE(last, std::floor(clickFrom));
+                EXPECT_LE(last, std::ceil(step * (stage.index + 1))) << "met in the stage it was made in";
+                EXPECT_EQ(Module1.sourcelen, kFrames * channels);
+                EXPECT_TRUE(dialogs->Messages.isEmpty());
+                const bool writing = !stage.preview && stage.index == stage.of - 1;
+                if (writing) {
+                    // The sound stays; the part file is gone.
+                    EXPECT_TRUE(Module1.processcomplete);
+                    EXPECT_TRUE(Module1.y);
+                    EXPECT_FALSE(Module1.ff);
+                    EXPECT_FALSE(QFile::exists(temp.Path("out.wav")));
+                } else {
+                    EXPECT_FALSE(Module1.processcomplete);
+                    EXPECT_FALSE(Module1.y);
+                    ExpectCacheMarked();
+                }
+            }
+        }
+    }
 }

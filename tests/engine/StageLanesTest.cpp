@@ -121,3 +121,33 @@ TEST_F(StageLanes, ARaisedPitchIsWrittenIntoTheStretchedBuffer) {
     EXPECT_EQ(Module1.y.get(), stretched);
     EXPECT_EQ(Module1.y->Size(), 2u * 3000 * 4);
 }
+
+// The filter and the resampling that follow the stretch on cores of their
+// own share what they read and write: whichever of them goes first, and
+// with the stretch stopped halfway and the run's sound already dropped, the
+// other's thread still finds everything it touches (the sanitizer build sees
+// any late access).
+TEST_F(StageLanes, FollowersCanBeDroppedInAnyOrderMidway) {
+    for (const bool filterFirst : {true, false}) {
+        SCOPED_TRACE(filterFirst ? "filter dropped first" : "resampling dropped first");
+        fillY(600000, 1);
+        Module1.sourcelen = 300000;  // the pitch raised an octave
+        const auto stretched = std::make_shared<platform::Frontier>();
+        auto filter = std::make_unique<engine::FilterAhead>(engine::DesignAntiAliasFilter(12, 44100), Module1.y,
+                                                            Module1.destlen, 1, stretched);
+        auto resample =
+            engine::ResampleAhead::StartInPlace(Currency(), /*exclusive=*/true, *filter);
+        ASSERT_TRUE(resample) << "a shortening is resampled in place";
+        stretched->Publish(Module1.destlen / 2);
+        filter->WaitFor(Module1.destlen / 4);
+        resample->WaitFor(1);
+        Module1.y.reset();
+        if (filterFirst) {
+            filter.reset();
+            resample.reset();
+        } else {
+            resample.reset();
+            filter.reset();
+        }
+    }
+}

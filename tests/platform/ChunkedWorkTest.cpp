@@ -14,25 +14,31 @@
 using platform::BackgroundThread;
 using platform::ChunkedWork;
 using platform::Frontier;
+using platform::LanedWork;
+using platform::RunChunked;
 
 namespace {
 void briefly() { std::this_thread::sleep_for(std::chrono::microseconds(50)); }
+// For works whose threads keep nothing of their own.
+struct NoLane {};
+using Plain = LanedWork<NoLane>;
 }  // namespace
 
 TEST(ChunkedWork, EveryChunkIsDoneOnceAndWaitForCoversThePrefix) {
     constexpr int kChunks = 200;
     std::vector<std::atomic<int>> runs(kChunks);
     std::vector<std::int64_t> advances;
-    ChunkedWork work(
-        kChunks, [&](std::int64_t chunk, unsigned) { runs[static_cast<std::size_t>(chunk)].fetch_add(1); }, 4, 0,
-        [&](std::int64_t done) { advances.push_back(done); });
-    for (int n = 1; n <= kChunks; n += 37) {
-        work.WaitFor(n);
-        for (int k = 0; k < n; ++k) ASSERT_EQ(runs[static_cast<std::size_t>(k)].load(), 1) << k;
-        EXPECT_GE(work.Done(), n);
-    }
-    work.WaitFor(kChunks);
-    work.Stop();
+    RunChunked<NoLane>(
+        {.chunks = kChunks, .lanes = 4, .advance = [&](std::int64_t done) { advances.push_back(done); }},
+        [&](std::int64_t chunk, NoLane&) { runs[static_cast<std::size_t>(chunk)].fetch_add(1); },
+        [&](Plain& work) {
+            for (int n = 1; n <= kChunks; n += 37) {
+                work.WaitFor(n);
+                for (int k = 0; k < n; ++k) ASSERT_EQ(runs[static_cast<std::size_t>(k)].load(), 1) << k;
+                EXPECT_GE(work.Done(), n);
+            }
+            work.WaitForAll();
+        });
     for (int k = 0; k < kChunks; ++k) EXPECT_EQ(runs[static_cast<std::size_t>(k)].load(), 1) << k;
     // The run of done chunks only grows, and ends with all of them.
     for (std::size_t k = 1; k < advances.size(); ++k) EXPECT_GT(advances[k], advances[k - 1]);
@@ -48,43 +54,104 @@ TEST(ChunkedWork, NoChunkBeginsBeyondTheWindow) {
     constexpr int kWindow = 3;
     std::atomic<std::int64_t> released{0};
     std::atomic<int> beyond{0};
-    ChunkedWork work(
-        kChunks,
-        [&](std::int64_t chunk, unsigned) {
+    RunChunked<NoLane>(
+        {.chunks = kChunks, .lanes = 8, .window = kWindow},
+        [&](std::int64_t chunk, NoLane&) {
             if (chunk >= released.load() + kWindow) beyond.fetch_add(1);
             briefly();
         },
-        8, kWindow);
-    for (int c = 0; c < kChunks; ++c) {
-        work.WaitFor(c + 1);
-        released.store(c + 1);
-        work.Release(c + 1);
-    }
+        [&](Plain& work) {
+            for (int c = 0; c < kChunks; ++c) {
+                work.WaitFor(c + 1);
+                released.store(c + 1);
+                work.Release(c + 1);
+            }
+        });
     EXPECT_EQ(beyond.load(), 0);
 }
 
 TEST(ChunkedWork, AnErrorInAChunkIsRaisedToTheWaiter) {
-    ChunkedWork work(
-        50,
-        [](std::int64_t chunk, unsigned) {
-            if (chunk == 17) throw std::runtime_error("chunk 17 failed");
-        },
-        3);
-    EXPECT_THROW(work.WaitFor(50), std::runtime_error);
+    EXPECT_THROW(RunChunked<NoLane>(
+                     {.chunks = 50, .lanes = 3},
+                     [](std::int64_t chunk, NoLane&) {
+                         if (chunk == 17) throw std::runtime_error("chunk 17 failed");
+                     },
+                     [](Plain& work) { work.WaitFor(50); }),
+                 std::runtime_error);
 }
 
 TEST(ChunkedWork, StoppingLeavesTheRestUndone) {
     std::atomic<int> ran{0};
-    {
-        ChunkedWork work(
-            100000, [&](std::int64_t, unsigned) { ran.fetch_add(1), briefly(); }, 2);
-        work.WaitFor(3);
-        work.Stop();
-        const int atStop = ran.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(ran.load(), atStop);
-    }
+    RunChunked<NoLane>(
+        {.chunks = 100000, .lanes = 2}, [&](std::int64_t, NoLane&) { ran.fetch_add(1), briefly(); },
+        [&](Plain& work) {
+            work.WaitFor(3);
+            work.Stop();
+            const int atStop = ran.load();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_EQ(ran.load(), atStop);
+        });
     EXPECT_LT(ran.load(), 100000);
+}
+
+// Each thread keeps a state of its own, and every chunk is counted in the
+// state of exactly one of them.
+TEST(ChunkedWork, LaneStatesAddUpToEveryChunk) {
+    struct Count {
+        std::int64_t chunks = 0;
+        std::int64_t sum = 0;
+    };
+    const auto [chunks, sum] = RunChunked<Count>(
+        {.chunks = 1000, .lanes = 5},
+        [](std::int64_t chunk, Count& lane) {
+            ++lane.chunks;
+            lane.sum += chunk;
+        },
+        [](LanedWork<Count>& work) {
+            std::int64_t chunks = 0, sum = 0;
+            for (const Count& lane : work.Lanes()) chunks += lane.chunks, sum += lane.sum;
+            return std::pair{chunks, sum};
+        });
+    EXPECT_EQ(chunks, 1000);
+    EXPECT_EQ(sum, 999 * 1000 / 2);
+}
+
+// However the caller's side of a work ends (it returns early, as a cancel
+// does, or raises an error), the threads have stopped when RunChunked
+// returns: nothing is written after, neither into the lanes' states, which
+// are gone, nor into the caller's memory, which may go at once.
+TEST(ChunkedWork, NoThreadRunsOnPastAnyWayOut) {
+    struct Peak {
+        std::vector<float> scratch = std::vector<float>(64);
+        float peak = 0.0f;
+    };
+    for (int round = 0; round < 40; ++round) {
+        auto written = std::make_unique<std::vector<std::atomic<int>>>(4000);
+        std::atomic<int> chunksRun{0};
+        auto work = [&](std::int64_t chunk, Peak& lane) {
+            briefly();
+            lane.scratch[static_cast<std::size_t>(chunk) % 64] = static_cast<float>(chunk);
+            lane.peak = std::max(lane.peak, static_cast<float>(chunk));
+            (*written)[static_cast<std::size_t>(chunk)].store(1);
+            chunksRun.fetch_add(1);
+        };
+        const bool cancelled = round % 2 == 0;
+        try {
+            RunChunked<Peak>({.chunks = 4000, .lanes = 6}, work, [&](LanedWork<Peak>& running) {
+                running.WaitFor(1 + round);
+                if (cancelled) return;
+                throw std::runtime_error("the writer failed");
+            });
+            EXPECT_TRUE(cancelled);
+        } catch (const std::runtime_error&) {
+            EXPECT_FALSE(cancelled);
+        }
+        const int atReturn = chunksRun.load();
+        written.reset();  // the caller's memory goes at once
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(chunksRun.load(), atReturn);
+        EXPECT_LT(atReturn, 4000);
+    }
 }
 
 TEST(BackgroundThread, WaitForFollowsTheFrontierAndRaisesTheBodysError) {
@@ -136,12 +203,15 @@ namespace {
 // A short-lived windowed work in a frame of its own, as the writer has it.
 __attribute__((noinline)) void shortWindowedWork(std::int64_t chunks) {
     std::atomic<int> sum{0};
-    ChunkedWork work(
-        chunks, [&](std::int64_t chunk, unsigned) { sum.fetch_add(static_cast<int>(chunk)); }, 6, 14);
-    for (std::int64_t c = 0; c < chunks; ++c) {
-        work.WaitFor(c + 1);
-        work.Release(c + 1);
-    }
+    RunChunked<NoLane>(
+        {.chunks = chunks, .lanes = 6, .window = 14},
+        [&](std::int64_t chunk, NoLane&) { sum.fetch_add(static_cast<int>(chunk)); },
+        [&](Plain& work) {
+            for (std::int64_t c = 0; c < chunks; ++c) {
+                work.WaitFor(c + 1);
+                work.Release(c + 1);
+            }
+        });
 }
 // Writes over the stack where the work was.
 __attribute__((noinline)) int scribble() {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Cycles of what a restless user does with the real window: open a file of a
-// random valid format, preview with random settings and cancel at a random
-// progress point (or not), save and cancel at a random point (or not). After
+// random valid format, preview with random settings (the pitch lowered,
+// unchanged or raised) and cancel in a random stage (or not), save and cancel
+// in a random stage, the writing included (or not). After
 // every step the window must be idle again, its sound state consistent, no
 // file left open and no part file left behind; memory is sampled after every
 // cycle. Shared by the reliability test (a short run) and the stress program.
@@ -258,12 +259,29 @@ private:
     }
 
     // A quarter of the runs go to the end, a quarter are cancelled at their
-    // first progress point, the others at a random one.
-    int cancelPoint() {
+    // first progress point, the others inside a stage drawn from the
+    // `stages` the run has (each an equal share of the bar), at a random
+    // point well within it, while that stage's work is under way.
+    int cancelPoint(int stages) {
         const int kind = std::uniform_int_distribution<int>(0, 3)(random_);
         if (kind == 0) return 101;
         if (kind == 1) return 0;
-        return std::uniform_int_distribution<int>(1, 100)(random_);
+        const int stage = std::uniform_int_distribution<int>(0, stages - 1)(random_);
+        const int from = stage * 100 / stages + 1;
+        const int to = std::max(from, (stage + 1) * 100 / stages - 2);
+        return std::uniform_int_distribution<int>(from, to)(random_);
+    }
+
+    // The stages a run goes through: the stretch, the filter when the pitch
+    // is raised, the resampling when it is changed, the writing of a save.
+    static int stagesOf(int transposition, bool save) {
+        return 1 + (transposition > 0 ? 1 : 0) + (transposition != 0 ? 1 : 0) + (save ? 1 : 0);
+    }
+
+    // Lowered, unchanged or raised pitch in equal shares, by up to two octaves.
+    int drawTransposition() {
+        const int sign = std::uniform_int_distribution<int>(-1, 1)(random_);
+        return sign * std::uniform_int_distribution<int>(1, 24)(random_);
     }
 
     // The window idle after a task, its busy buttons back to their captions.
@@ -295,7 +313,8 @@ private:
         auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); };
         const QString factor = QString::number(pick(25, 400)) + "%";
         const QString cycleLength = QString::number(pick(20, 2000));
-        const QString transpose = transposeText(pick(-24, 24));
+        const int transposition = drawTransposition();
+        const QString transpose = transposeText(transposition);
         const bool revised = pick(0, 1) == 1;
         driver_.SetParameters(factor, cycleLength, transpose, revised);
         if (Log)
@@ -308,7 +327,8 @@ private:
                     .arg(factor, cycleLength, transpose, revised ? "R" : "C"));
         QCoreApplication::processEvents();
 
-        runCancellingAt(&Window1::Button_Preview_Action, window_.Button_Preview(), cancelPoint());
+        runCancellingAt(&Window1::Button_Preview_Action, window_.Button_Preview(),
+                        cancelPoint(stagesOf(transposition, false)));
         checkIdle(r, cycle, "preview");
         if (Module1.processcomplete && Module1.previewing && Module1.y) {
             ++r.previewsCompleted;
@@ -319,7 +339,7 @@ private:
 
         const QString out = folder_ + "/out." + QFileInfo(source_.path).suffix();
         dialogs_.SaveAnswers = {platform::FileRef::FromQString(out)};
-        runCancellingAt(&Window1::Button_Save_Action, window_.Button_Save(), cancelPoint());
+        runCancellingAt(&Window1::Button_Save_Action, window_.Button_Save(), cancelPoint(stagesOf(transposition, true)));
         checkIdle(r, cycle, "save");
         const bool done = std::any_of(dialogs_.Messages.begin(), dialogs_.Messages.end(),
                                       [](const QString& m) { return m.startsWith("Done! Processed file saved to..."); });
