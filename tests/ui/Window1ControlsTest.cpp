@@ -310,7 +310,8 @@ TEST_F(Window1Controls, InitialStateOfOptionsLampsAndWindowProperties) {
     EXPECT_TRUE(w().UndoTranspose.isEmpty());
     EXPECT_EQ(w().MouseY, 0);
     EXPECT_EQ(w().LastMouseY, 0);
-    // No picture ships with the program: the canvas is empty.
+    // The test programs have no resources folder two levels above them: the
+    // canvas is empty.
     EXPECT_TRUE(w().Picture_BroltSampler.Backdrop().isNull());
 }
 
