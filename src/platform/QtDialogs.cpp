@@ -15,12 +15,6 @@ QString filterText(const FileTypeFilter& type) {
     }
     return QString("%1 (%2)").arg(type.name, patterns.join(' '));
 }
-
-QFileDialog::Options dialogOptions() {
-    // A native dialog may not appear on headless test displays.
-    return qEnvironmentVariableIsSet("VEMTRIX_QT_DIALOGS") ? QFileDialog::DontUseNativeDialog
-                                                            : QFileDialog::Options();
-}
 }  // namespace
 
 void QtDialogs::MessageBox(const QString& text) {
@@ -39,14 +33,14 @@ FileRefPtr QtDialogs::OpenFile(const QList<FileTypeFilter>& types) {
     }
     filters.prepend(QString("Sound files (%1)").arg(allPatterns.join(' ')));
     QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
-                                                filters.join(";;"), nullptr, dialogOptions());
+                                                filters.join(";;"));
     if (path.isEmpty()) return nullptr;
     return FileRef::FromQString(path);
 }
 
 FileRefPtr QtDialogs::SaveFile(const QString& proposedName, const FileTypeFilter& type) {
     QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), proposedName,
-                                                filterText(type), nullptr, dialogOptions());
+                                                filterText(type));
     if (path.isEmpty()) return nullptr;
     return FileRef::FromQString(path);
 }

@@ -8,7 +8,10 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    qputenv("VEMTRIX_QT_DIALOGS", "1");
+    // Tests that use Qt's own dialogs drive its widget dialogs; a native
+    // dialog of a platform theme could not be driven, nor may it appear at all
+    // on a headless display.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication application(argc, argv);
     Module1_CreateArrays();
     FileTypes1::Initialize();

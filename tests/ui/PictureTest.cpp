@@ -1,4 +1,5 @@
 #include "support/TempDir.h"
+#include "ui/Controls/Canvas.h"
 #include "ui/Picture.h"
 
 #include <QDir>
@@ -52,7 +53,31 @@ TEST(SamplerPicture, IsNilWithoutAFolderAFileOrADecodablePicture) {
     }
 }
 
-TEST(SamplerPicture, TheProgramShipsNoneSoTheAccessorGivesNil) {
+TEST(SamplerPicture, TheProgramBuiltInAFolderOfTheRepositoryFindsTheOneThatShips) {
+    // scripts/run builds into build-release/, a plain build goes to build/:
+    // from either, two levels above the executable is the repository.
+    const QDir repository(VEMTRIX_SOURCE_DIR);
+    for (const char* executable : {"build/vemtrix", "build-release/vemtrix"}) {
+        SCOPED_TRACE(executable);
+        EXPECT_EQ(ui::ResourcesFolder(repository.filePath(executable)), repository.filePath("Resources"));
+        const QPixmap picture = ui::LoadSamplerPicture(repository.filePath(executable));
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), QSize(210, 38));
+    }
+}
+
+TEST(SamplerPicture, TheCanvasShowsItWholeAtItsOrigin) {
+    const QPixmap picture = ui::LoadSamplerPicture(QDir(VEMTRIX_SOURCE_DIR).filePath("build/vemtrix"));
+    ASSERT_FALSE(picture.isNull());
+    ui::Canvas canvas;
+    canvas.resize(210, 38);
+    canvas.SetBackdrop(picture);
+    const QImage shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, picture.toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(SamplerPicture, TheTestProgramsHaveNoResourcesFolderSoTheAccessorGivesNil) {
+    // They lie one folder deeper than the program, in the build's tests/.
     EXPECT_TRUE(q44x_small().isNull());
     EXPECT_TRUE(q44x_small().isNull());  // and tries again, silently
 }

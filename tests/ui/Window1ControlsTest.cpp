@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace {
 
@@ -242,10 +244,53 @@ TEST_F(Window1Controls, ColoursOfPanelsFieldsAndTexts) {
     EXPECT_EQ(w().StaticText1.palette().color(QPalette::Active, QPalette::WindowText), ui::kBlack);
     EXPECT_EQ(w().EditField1().palette().color(QPalette::Active, QPalette::Base), ui::kDarkBlue);
     EXPECT_EQ(w().EditField1().palette().color(QPalette::Active, QPalette::Text), ui::kLightBlue);
-    EXPECT_EQ(w().Button_Open().palette().color(QPalette::ButtonText), ui::kBlack);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        EXPECT_EQ(w().Button_Open().palette().color(group, QPalette::ButtonText), ui::kBlack);
     EXPECT_EQ(w().StaticText4().alignment(), Qt::AlignLeft | Qt::AlignTop);
     EXPECT_EQ(w().EditField1().alignment(), Qt::AlignCenter);
     EXPECT_FALSE(w().EditField1().hasFrame());
+}
+
+namespace {
+// The darkest grey inside a push button as drawn, its bevel left out: the
+// darkest pixel of its caption.
+int darkestCaptionGrey(QWidget& button) {
+    const QImage image = button.grab().toImage();
+    const QRect inside = QRect(QPoint(0, 0), image.deviceIndependentSize().toSize()).adjusted(4, 4, -4, -4);
+    const qreal scale = image.devicePixelRatio();
+    int darkest = 255;
+    for (int y = int(inside.top() * scale); y <= int(inside.bottom() * scale); ++y)
+        for (int x = int(inside.left() * scale); x <= int(inside.right() * scale); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+}  // namespace
+
+TEST_F(Window1Controls, DisabledPushButtonsDrawTheirCaptionsInThePlatformsDisabledColour) {
+    const QColor disabledText = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    ASSERT_NE(disabledText, ui::kBlack);
+    const int openGrey = darkestCaptionGrey(w().Button_Open());
+    EXPECT_LT(openGrey, 64);  // an enabled caption is black
+    for (ui::PushButton* button :
+         {&w().Button_ResetTimeFactor, &w().Button_ResetCycleLength, &w().Button_ResetTranspose, &w().Button_Play(),
+          &w().Button_Stop(), &w().Button_Preview(), &w().Button_Save(), &w().Button_Loop()}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->palette().color(QPalette::Disabled, QPalette::ButtonText), disabledText);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            EXPECT_EQ(button->palette().color(group, QPalette::ButtonText), ui::kBlack);
+        // As the window starts, every one of them is off and looks it; turned
+        // on, it looks like Open; turned off again, it fades again.
+        ASSERT_FALSE(button->Enabled());
+        const int atStart = darkestCaptionGrey(*button);
+        button->SetEnabled(true);
+        const int enabled = darkestCaptionGrey(*button);
+        button->SetEnabled(false);
+        const int disabledAgain = darkestCaptionGrey(*button);
+        EXPECT_GT(atStart, openGrey + 60);
+        EXPECT_LT(enabled, 100);  // the thin "^" is black only in its middle
+        EXPECT_GT(atStart, enabled + 60);
+        EXPECT_EQ(disabledAgain, atStart);
+    }
 }
 
 TEST_F(Window1Controls, InitialStateOfOptionsLampsAndWindowProperties) {
@@ -265,7 +310,8 @@ TEST_F(Window1Controls, InitialStateOfOptionsLampsAndWindowProperties) {
     EXPECT_TRUE(w().UndoTranspose.isEmpty());
     EXPECT_EQ(w().MouseY, 0);
     EXPECT_EQ(w().LastMouseY, 0);
-    // No picture ships with the program: the canvas is empty.
+    // The test programs have no resources folder two levels above them: the
+    // canvas is empty.
     EXPECT_TRUE(w().Picture_BroltSampler.Backdrop().isNull());
 }
 
