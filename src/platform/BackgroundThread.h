@@ -25,6 +25,11 @@ private:
 // One long piece of pure arithmetic on a core of its own, following the work
 // before it and followed by the worker that started it. The same rules as
 // for ChunkedWork: the body touches only memory no one else writes meanwhile.
+// Such a thread outlives the stage that starts it, so its body holds what it
+// touches itself, by copy or by a share of it (the sound, the frontiers it
+// follows and publishes, its results), never by a reference into its owner
+// or a caller: whatever order its owners go in, nothing it touches is gone
+// before it ends.
 class BackgroundThread {
 public:
     // body(stop) runs at once; it should return soon after `stop` is set.
