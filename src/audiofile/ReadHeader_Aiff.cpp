@@ -3,12 +3,14 @@
 #include "audiofile/RoutineErrors.h"
 #include "audiofile/SoundFile.h"
 #include "platform/CooperativeThread.h"
+#include "platform/RoutineGuard.h"
 #include "shared/Module1.h"
+#include "shared/RoutineNames.h"
 
 using namespace soundfile;
 
 namespace {
-const QString kRoutine = "Module1.ReadHeader_Aiff%b%";
+const QString kRoutine = ModuleRoutine("ReadHeader_Aiff", "b");
 }
 
 bool ReadHeader_Aiff() {
@@ -81,6 +83,6 @@ bool ReadHeader_Aiff() {
         return true;
     } catch (...) {
         CloseQuietly(m.openfile);
-        RethrowFromRoutine(kRoutine);
+        platform::RethrowFromRoutine(kRoutine);
     }
 }

@@ -1,13 +1,15 @@
 #include "audiofile/HeaderCommon.h"
 #include "audiofile/RoutineErrors.h"
 #include "audiofile/SoundFile.h"
+#include "platform/RoutineGuard.h"
 #include "shared/Module1.h"
+#include "shared/RoutineNames.h"
 
 using namespace soundfile;
 
 namespace {
 
-const QString kRoutine = "Module1.ReadHeader_Wave%b%";
+const QString kRoutine = ModuleRoutine("ReadHeader_Wave", "b");
 
 // WAVE_FORMAT_EXTENSIBLE, read as a signed 16-bit tag.
 constexpr std::int16_t kExtensibleTag = -2;
@@ -70,6 +72,6 @@ bool ReadHeader_Wave() {
         return true;
     } catch (...) {
         CloseQuietly(m.openfile);
-        RethrowFromRoutine(kRoutine);
+        platform::RethrowFromRoutine(kRoutine);
     }
 }

@@ -2,19 +2,7 @@
 
 #include "platform/FrameworkError.h"
 
-#include <boost/context/detail/exception.hpp>
-
 namespace soundfile {
-
-void RethrowFromRoutine(const QString& routine) {
-    try {
-        throw;
-    } catch (const boost::context::detail::forced_unwind&) {
-        throw;
-    } catch (...) {
-        throw platform::CurrentAsFrameworkError(routine);
-    }
-}
 
 const platform::FileRef& RequireFile(const platform::FileRefPtr& file) {
     if (!file) throw platform::FrameworkError(platform::error_number::kNilObject, "Nil object: no file");

@@ -6,13 +6,9 @@
 #include <QString>
 
 // The error handling shared by the file routines: each has one handler around
-// its whole body that cleans up and passes the error on.
+// its whole body that cleans up and passes the error on with
+// platform::RethrowFromRoutine.
 namespace soundfile {
-
-// Call inside a catch block: passes the current error on as a framework error
-// whose call stack starts at the innermost routine that saw it. The unwinding
-// of an abandoned worker passes through untouched.
-[[noreturn]] void RethrowFromRoutine(const QString& routine);
 
 // The file a routine works on; a missing one is the framework's nil-object
 // error, as any use of a nil reference would be.

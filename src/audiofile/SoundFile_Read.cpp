@@ -6,8 +6,10 @@
 #include "platform/CooperativeThread.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
+#include "platform/RoutineGuard.h"
 #include "shared/MainWindow.h"
 #include "shared/Module1.h"
+#include "shared/RoutineNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +20,7 @@ using samplecodec::Coding;
 
 namespace {
 
-const QString kRoutine = "Module1.SoundFile_Read%b%";
+const QString kRoutine = ModuleRoutine("SoundFile_Read", "b");
 
 // The work buffer's byte size must stay within 32 bits.
 constexpr std::int64_t kMaxSamples = std::int64_t{1} << 29;
@@ -159,6 +161,6 @@ bool SoundFile_Read() {
     } catch (...) {
         CloseQuietly(m.openfile);
         m.x.reset();
-        RethrowFromRoutine(kRoutine);
+        platform::RethrowFromRoutine(kRoutine);
     }
 }

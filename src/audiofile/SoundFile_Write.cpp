@@ -7,9 +7,11 @@
 #include "platform/Dialogs.h"
 #include "platform/FrameworkError.h"
 #include "platform/NumberText.h"
+#include "platform/RoutineGuard.h"
 #include "shared/MainWindow.h"
 #include "shared/Module1.h"
 #include "shared/RepeatedAddition.h"
+#include "shared/RoutineNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +26,7 @@ using samplecodec::Coding;
 
 namespace {
 
-const QString kRoutine = "Module1.SoundFile_Write%%";
+const QString kRoutine = ModuleRoutine("SoundFile_Write");
 
 // Sizes of the file about to be written, in 64 bits so that a sound too long
 // for the formats' 32-bit size fields is caught before anything is written.
@@ -279,6 +281,6 @@ void SoundFile_Write() {
         // Only a file this call created is removed: a destination that could
         // not be opened may be someone's existing file.
         if (created && destination->Exists()) destination->Delete();
-        RethrowFromRoutine(kRoutine);
+        platform::RethrowFromRoutine(kRoutine);
     }
 }

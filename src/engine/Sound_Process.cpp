@@ -9,20 +9,22 @@
 #include "platform/BackgroundThread.h"
 #include "platform/FrameworkError.h"
 #include "platform/NumberText.h"
+#include "platform/RoutineGuard.h"
 #include "shared/MainWindow.h"
 #include "shared/Math.h"
 #include "shared/Module1.h"
+#include "shared/RoutineNames.h"
 
 #include <memory>
 
 namespace {
 
+const QString kRoutine = ModuleRoutine("Sound_Process", "", "ci4i4");
+
 // The cancel exit: the run's sound is gone.
 void cancelled() { Module1.y.reset(); }
 
-}  // namespace
-
-void Sound_Process(platform::Currency timeFactor, std::int32_t cycleLength, std::int32_t transposition) {
+void run(platform::Currency timeFactor, std::int32_t cycleLength, std::int32_t transposition) {
     Module1.processcomplete = false;
     Module1.interval = 50000;
     Module1.progbar = 0.0;
@@ -82,4 +84,13 @@ void Sound_Process(platform::Currency timeFactor, std::int32_t cycleLength, std:
         MainWindow().Button_Preview().SetText("100%");
     else
         SoundFile_Write();
+}
+
+}  // namespace
+
+// The run has no handler of its own: what its stages raise, on this thread or
+// on the cores they use, passes on as it is, named after the run when nothing
+// inside named it.
+void Sound_Process(platform::Currency timeFactor, std::int32_t cycleLength, std::int32_t transposition) {
+    platform::InRoutine(kRoutine, [&] { run(timeFactor, cycleLength, transposition); });
 }

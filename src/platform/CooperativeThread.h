@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RoutineGuard.h"
+
 #include <QObject>
 #include <boost/context/fiber.hpp>
 #include <QTimer>
@@ -103,6 +105,13 @@ void Guarded(F&& handler) {
     } catch (...) {
         ReportError(std::current_exception());
     }
+}
+
+// The same for a handler that is a routine of the program: an error raised
+// in it without a routine is named after `routine` (see RoutineGuard.h).
+template <typename F>
+void Guarded(const QString& routine, F&& handler) {
+    Guarded([&] { InRoutine(routine, handler); });
 }
 
 }  // namespace platform

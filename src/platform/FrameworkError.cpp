@@ -19,6 +19,8 @@ FrameworkError CurrentAsFrameworkError(const QString& routine) {
         return FrameworkError(error_number::kOutOfMemory, "Out of memory", routine);
     } catch (const std::exception& e) {
         return FrameworkError(error_number::kIO, QString::fromLocal8Bit(e.what()), routine);
+    } catch (...) {
+        return FrameworkError(error_number::kIO, "Unknown error", routine);
     }
 }
 

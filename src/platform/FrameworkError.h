@@ -19,8 +19,9 @@ public:
     const QString& Message() const { return message_; }
     const QStringList& Stack() const { return stack_; }
 
-    // Adds a routine to the outer end of the call stack. The first routine
-    // whose handler sees the error names it; later ones are added after it.
+    // Adds a routine to the outer end of the call stack. An error raised
+    // without a routine is named by the innermost routine it leaves (see
+    // RoutineGuard.h); nothing is added after that.
     void AddRoutine(const QString& routine) { stack_.append(routine); }
 
     const char* what() const noexcept override { return what_.c_str(); }
@@ -41,8 +42,9 @@ inline constexpr int kOutOfMemory = 4;
 }  // namespace error_number
 
 // Converts any exception into a FrameworkError that names the routine
-// (std::bad_alloc and other std exceptions included), so the report always has
-// a number, a message and a stack. Call it inside a catch block.
+// (std::bad_alloc, other std exceptions and unknown ones included), so the
+// report always has a number, a message and a stack. A FrameworkError that
+// already names a routine keeps it. Call it inside a catch block.
 FrameworkError CurrentAsFrameworkError(const QString& routine);
 
 }  // namespace platform

@@ -4,12 +4,14 @@
 #include "platform/Dialogs.h"
 #include "platform/FrameworkError.h"
 #include "platform/NumberText.h"
+#include "platform/RoutineGuard.h"
 #include "playback/BufferedOutputStream.h"
 #include "playback/PlayTurn.h"
 #include "playback/PlayableLength.h"
 #include "shared/MainWindow.h"
 #include "shared/Module1.h"
 #include "shared/ParameterText.h"
+#include "shared/RoutineNames.h"
 
 #include <boost/context/detail/exception.hpp>
 
@@ -19,6 +21,9 @@
 #include <limits>
 
 namespace {
+
+const QString kSoundPlay = ModuleRoutine("Sound_Play");
+const QString kSoundStop = ModuleRoutine("Sound_Stop");
 
 constexpr int kLongFeedPeriod = 500;   // ms; one-second blocks, so one may wait
 constexpr int kShortFeedPeriod = 5;    // ms; a sound shorter than one block
@@ -104,17 +109,19 @@ void Sound_Play() {
             if (Module1.posb->IsStreamActive() == 1) Module1.posb->Close();
             Module1.posb.reset();
         }
-        throw platform::CurrentAsFrameworkError("Module1.Sound_Play%%");
+        platform::RethrowFromRoutine(kSoundPlay);
     }
 }
 
 void Sound_Stop() {
-    MainWindowControls& window = MainWindow();
-    if (window.Timer1().Mode() != platform::Timer::kModeOff) window.Timer1().SetMode(platform::Timer::kModeOff);
-    if (window.Timer2().Mode() != platform::Timer::kModeOff) window.Timer2().SetMode(platform::Timer::kModeOff);
-    if (Module1.posb && Module1.posb->IsStreamActive() == 1) Module1.posb->Close();
-    window.Button_Stop().SetEnabled(false);
-    window.Button_Loop().SetEnabled(true);
+    platform::InRoutine(kSoundStop, [] {
+        MainWindowControls& window = MainWindow();
+        if (window.Timer1().Mode() != platform::Timer::kModeOff) window.Timer1().SetMode(platform::Timer::kModeOff);
+        if (window.Timer2().Mode() != platform::Timer::kModeOff) window.Timer2().SetMode(platform::Timer::kModeOff);
+        if (Module1.posb && Module1.posb->IsStreamActive() == 1) Module1.posb->Close();
+        window.Button_Stop().SetEnabled(false);
+        window.Button_Loop().SetEnabled(true);
+    });
 }
 
 namespace playback {

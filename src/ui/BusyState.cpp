@@ -1,6 +1,6 @@
 #include "ui/BusyState.h"
 
-#include "platform/FrameworkError.h"
+#include "platform/RoutineGuard.h"
 #include "shared/Module1.h"
 
 namespace ui {
@@ -25,18 +25,19 @@ void SetEnabled(std::initializer_list<Control*> controls, bool enabled) {
 }
 
 void RunWorker(const QString& routine, const std::function<void()>& body, const std::function<void()>& recover) {
-    try {
-        body();
-    } catch (const boost::context::detail::forced_unwind&) {
-        // The window is going away with its suspended worker: nothing to restore.
-        throw;
-    } catch (...) {
-        platform::FrameworkError error = platform::CurrentAsFrameworkError(routine);
+    platform::InRoutine(routine, [&] {
+        try {
+            body();
+        } catch (const boost::context::detail::forced_unwind&) {
+            // The window is going away with its suspended worker: nothing to restore.
+            throw;
+        } catch (...) {
+            Module1.canceltask = false;
+            recover();
+            throw;
+        }
         Module1.canceltask = false;
-        recover();
-        throw error;
-    }
-    Module1.canceltask = false;
+    });
 }
 
 }  // namespace ui

@@ -43,7 +43,8 @@ void SetEnabled(std::initializer_list<Control*> controls, bool enabled);
 // meet at one of its progress points dies with the task, so that it cannot
 // stop the next one. An error that escapes the body first lets `recover` put
 // the window back into a usable state, then goes on to the error report,
-// named after `routine` when no routine has named it yet.
+// named after `routine` (the thread's Run event, as WindowRoutine names it)
+// when no routine inside has named it.
 void RunWorker(const QString& routine, const std::function<void()>& body, const std::function<void()>& recover);
 
 }  // namespace ui

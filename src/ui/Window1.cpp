@@ -1,6 +1,7 @@
 #include "ui/Window1.h"
 
 #include "platform/CooperativeThread.h"
+#include "shared/RoutineNames.h"
 
 #include <QCoreApplication>
 
@@ -11,7 +12,7 @@ Window1::Window1() : QWidget(nullptr) {
     // Code that the Open event and later events run reaches the window
     // through the main-window accessor.
     RegisterMainWindow(this);
-    platform::Guarded([this] { Event_Open(); });
+    platform::Guarded(WindowRoutine("Event_Open"), [this] { Event_Open(); });
     show();
 }
 

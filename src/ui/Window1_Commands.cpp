@@ -14,6 +14,7 @@
 #include "shared/Math.h"
 #include "shared/Module1.h"
 #include "shared/ParameterText.h"
+#include "shared/RoutineNames.h"
 #include "ui/BusyState.h"
 #include "ui/SaveName.h"
 #include "ui/Window1.h"
@@ -81,7 +82,7 @@ void Window1::Thread_Open_Run() {
     };
 
     ui::RunWorker(
-        "Window1.Thread_Open_Run%%",
+        WindowRoutine("Thread_Open_Run"),
         [&] {
             Module1.x.reset();
             Module1.y.reset();
@@ -167,7 +168,7 @@ void Window1::Thread_Preview_Run() {
     };
 
     ui::RunWorker(
-        "Window1.Thread_Preview_Run%%",
+        WindowRoutine("Thread_Preview_Run"),
         [&] {
             Sound_Stop();
             if (PreviewCacheHolds()) {
@@ -231,7 +232,7 @@ void Window1::Thread_Save_Run() {
     };
 
     ui::RunWorker(
-        "Window1.Thread_Save_Run%%",
+        WindowRoutine("Thread_Save_Run"),
         [&] {
             Module1.previewing = false;
             setOthers(false);

@@ -2,25 +2,35 @@
 // its position, look, texts, help tag and initial state, and then bound to its
 // handlers in the order of its events.
 #include "platform/CooperativeThread.h"
+#include "shared/RoutineNames.h"
 #include "ui/Picture.h"
 #include "ui/Window1.h"
+
+#include <type_traits>
 
 namespace {
 
 using namespace ui;
 
-// Runs a handler so that no error leaves it into Qt.
-template <typename F>
-std::function<void()> guarded(F handler) {
-    return [handler] { platform::Guarded(handler); };
+// The hook of an event: runs the window's handler so that no error leaves it
+// into Qt, as the routine `routine` of the error report. A handler that
+// answers True or False answers False after an error.
+template <typename R, typename... A>
+std::function<R(A...)> hook(Window1* window, const QString& routine, R (Window1::*handler)(A...)) {
+    return [window, routine, handler](A... arguments) -> R {
+        if constexpr (std::is_void_v<R>) {
+            platform::Guarded(routine, [&] { (window->*handler)(arguments...); });
+        } else {
+            R answer{};
+            platform::Guarded(routine, [&] { answer = (window->*handler)(arguments...); });
+            return answer;
+        }
+    };
 }
 
-// The same for a handler that answers True or False; an error answers False.
-template <typename F>
-bool guardedAnswer(F handler) {
-    bool answer = false;
-    platform::Guarded([&] { answer = handler(); });
-    return answer;
+// A timer's action, as the routine `routine`; the timer guards it.
+std::function<void()> timerAction(Window1* window, const QString& routine, void (Window1::*handler)()) {
+    return [window, routine, handler] { platform::InRoutine(routine, [&] { (window->*handler)(); }); };
 }
 
 const QString kInformationLabels =
@@ -156,46 +166,50 @@ void Window1::CreateControls0() {
                "Open WAVE or AIFF sound file for processing");
 
     // Event hooks, control by control in creation order.
-    editField1_.TextChange = guarded([this] { EditField1_TextChange(); });
-    editField1_.GotFocus = guarded([this] { EditField1_GotFocus(); });
-    editField1_.LostFocus = guarded([this] { EditField1_LostFocus(); });
-    editField1_.KeyDown = [this](const QString& key) { return guardedAnswer([&] { return EditField1_KeyDown(key); }); };
-    editField1_.MouseDown = [this](int x, int y) { return guardedAnswer([&] { return EditField1_MouseDown(x, y); }); };
-    editField1_.MouseUp = [this](int x, int y) { platform::Guarded([&] { EditField1_MouseUp(x, y); }); };
+    editField1_.TextChange = hook(this, WindowRoutine("EditField1_TextChange"), &Window1::EditField1_TextChange);
+    editField1_.GotFocus = hook(this, WindowRoutine("EditField1_GotFocus"), &Window1::EditField1_GotFocus);
+    editField1_.LostFocus = hook(this, WindowRoutine("EditField1_LostFocus"), &Window1::EditField1_LostFocus);
+    editField1_.KeyDown = hook(this, WindowRoutine("EditField1_KeyDown", "b", "s"), &Window1::EditField1_KeyDown);
+    editField1_.MouseDown =
+        hook(this, WindowRoutine("EditField1_MouseDown", "b", "i4i4"), &Window1::EditField1_MouseDown);
+    editField1_.MouseUp = hook(this, WindowRoutine("EditField1_MouseUp", "", "i4i4"), &Window1::EditField1_MouseUp);
 
     // The cycle-length field has no TextChange handler.
-    editField2_.GotFocus = guarded([this] { EditField2_GotFocus(); });
-    editField2_.LostFocus = guarded([this] { EditField2_LostFocus(); });
-    editField2_.KeyDown = [this](const QString& key) { return guardedAnswer([&] { return EditField2_KeyDown(key); }); };
-    editField2_.MouseDown = [this](int x, int y) { return guardedAnswer([&] { return EditField2_MouseDown(x, y); }); };
-    editField2_.MouseUp = [this](int x, int y) { platform::Guarded([&] { EditField2_MouseUp(x, y); }); };
+    editField2_.GotFocus = hook(this, WindowRoutine("EditField2_GotFocus"), &Window1::EditField2_GotFocus);
+    editField2_.LostFocus = hook(this, WindowRoutine("EditField2_LostFocus"), &Window1::EditField2_LostFocus);
+    editField2_.KeyDown = hook(this, WindowRoutine("EditField2_KeyDown", "b", "s"), &Window1::EditField2_KeyDown);
+    editField2_.MouseDown =
+        hook(this, WindowRoutine("EditField2_MouseDown", "b", "i4i4"), &Window1::EditField2_MouseDown);
+    editField2_.MouseUp = hook(this, WindowRoutine("EditField2_MouseUp", "", "i4i4"), &Window1::EditField2_MouseUp);
 
-    editField3_.TextChange = guarded([this] { EditField3_TextChange(); });
-    editField3_.GotFocus = guarded([this] { EditField3_GotFocus(); });
-    editField3_.LostFocus = guarded([this] { EditField3_LostFocus(); });
-    editField3_.KeyDown = [this](const QString& key) { return guardedAnswer([&] { return EditField3_KeyDown(key); }); };
-    editField3_.MouseUp = [this](int x, int y) { platform::Guarded([&] { EditField3_MouseUp(x, y); }); };
-    editField3_.MouseDown = [this](int x, int y) { return guardedAnswer([&] { return EditField3_MouseDown(x, y); }); };
+    editField3_.TextChange = hook(this, WindowRoutine("EditField3_TextChange"), &Window1::EditField3_TextChange);
+    editField3_.GotFocus = hook(this, WindowRoutine("EditField3_GotFocus"), &Window1::EditField3_GotFocus);
+    editField3_.LostFocus = hook(this, WindowRoutine("EditField3_LostFocus"), &Window1::EditField3_LostFocus);
+    editField3_.KeyDown = hook(this, WindowRoutine("EditField3_KeyDown", "b", "s"), &Window1::EditField3_KeyDown);
+    editField3_.MouseUp = hook(this, WindowRoutine("EditField3_MouseUp", "", "i4i4"), &Window1::EditField3_MouseUp);
+    editField3_.MouseDown =
+        hook(this, WindowRoutine("EditField3_MouseDown", "b", "i4i4"), &Window1::EditField3_MouseDown);
 
     // A key typed with the Command key in a field is a shortcut of the window.
     for (ui::EditField* field : {&editField1_, &editField2_, &editField3_}) {
-        field->CommandKey = [this](const QString& key) { guardedAnswer([&] { return Event_KeyDown(key); }); };
+        field->CommandKey = hook(this, WindowRoutine("Event_KeyDown", "b", "s"), &Window1::Event_KeyDown);
     }
 
-    Picture_BroltSampler.MouseUp = [this](int x, int y) {
-        platform::Guarded([&] { Picture_BroltSampler_MouseUp(x, y); });
-    };
-    Picture_BroltSampler.MouseDown = [this](int x, int y) {
-        return guardedAnswer([&] { return Picture_BroltSampler_MouseDown(x, y); });
-    };
-    Button_ResetTimeFactor.Action = guarded([this] { Button_ResetTimeFactor_Action(); });
-    Button_ResetCycleLength.Action = guarded([this] { Button_ResetCycleLength_Action(); });
-    Button_ResetTranspose.Action = guarded([this] { Button_ResetTranspose_Action(); });
-    button_Play_.Action = guarded([this] { Button_Play_Action(); });
-    button_Stop_.Action = guarded([this] { Button_Stop_Action(); });
-    button_Preview_.Action = guarded([this] { Button_Preview_Action(); });
-    button_Save_.Action = guarded([this] { Button_Save_Action(); });
-    button_Open_.Action = guarded([this] { Button_Open_Action(); });
+    Picture_BroltSampler.MouseUp =
+        hook(this, WindowRoutine("Picture_BroltSampler_MouseUp", "", "i4i4"), &Window1::Picture_BroltSampler_MouseUp);
+    Picture_BroltSampler.MouseDown = hook(this, WindowRoutine("Picture_BroltSampler_MouseDown", "b", "i4i4"),
+                                          &Window1::Picture_BroltSampler_MouseDown);
+    Button_ResetTimeFactor.Action =
+        hook(this, WindowRoutine("Button_ResetTimeFactor_Action"), &Window1::Button_ResetTimeFactor_Action);
+    Button_ResetCycleLength.Action =
+        hook(this, WindowRoutine("Button_ResetCycleLength_Action"), &Window1::Button_ResetCycleLength_Action);
+    Button_ResetTranspose.Action =
+        hook(this, WindowRoutine("Button_ResetTranspose_Action"), &Window1::Button_ResetTranspose_Action);
+    button_Play_.Action = hook(this, WindowRoutine("Button_Play_Action"), &Window1::Button_Play_Action);
+    button_Stop_.Action = hook(this, WindowRoutine("Button_Stop_Action"), &Window1::Button_Stop_Action);
+    button_Preview_.Action = hook(this, WindowRoutine("Button_Preview_Action"), &Window1::Button_Preview_Action);
+    button_Save_.Action = hook(this, WindowRoutine("Button_Save_Action"), &Window1::Button_Save_Action);
+    button_Open_.Action = hook(this, WindowRoutine("Button_Open_Action"), &Window1::Button_Open_Action);
 }
 
 void Window1::CreateControls1() {
@@ -240,15 +254,15 @@ void Window1::CreateControls1() {
     setTabOrder(&editField2_, &editField3_);
 
     // Event hooks, control by control in creation order.
-    timer1_.SetAction([this] { Timer1_Action(); });
-    button_Loop_.Action = guarded([this] { Button_Loop_Action(); });
-    timer2_.SetAction([this] { Timer2_Action(); });
+    timer1_.SetAction(timerAction(this, WindowRoutine("Timer1_Action"), &Window1::Timer1_Action));
+    button_Loop_.Action = hook(this, WindowRoutine("Button_Loop_Action"), &Window1::Button_Loop_Action);
+    timer2_.SetAction(timerAction(this, WindowRoutine("Timer2_Action"), &Window1::Timer2_Action));
     Thread_Preview.SetBody([this] { Thread_Preview_Run(); });
     Thread_Save.SetBody([this] { Thread_Save_Run(); });
     Thread_Open.SetBody([this] { Thread_Open_Run(); });
-    option_Revised_.Action = guarded([this] { Option_Revised_Action(); });
-    Option_Classic.Action = guarded([this] { Option_Classic_Action(); });
-    Timer_MouseY1.SetAction([this] { Timer_MouseY1_Action(); });
-    Timer_MouseY2.SetAction([this] { Timer_MouseY2_Action(); });
-    Timer_MouseY3.SetAction([this] { Timer_MouseY3_Action(); });
+    option_Revised_.Action = hook(this, WindowRoutine("Option_Revised_Action"), &Window1::Option_Revised_Action);
+    Option_Classic.Action = hook(this, WindowRoutine("Option_Classic_Action"), &Window1::Option_Classic_Action);
+    Timer_MouseY1.SetAction(timerAction(this, WindowRoutine("Timer_MouseY1_Action"), &Window1::Timer_MouseY1_Action));
+    Timer_MouseY2.SetAction(timerAction(this, WindowRoutine("Timer_MouseY2_Action"), &Window1::Timer_MouseY2_Action));
+    Timer_MouseY3.SetAction(timerAction(this, WindowRoutine("Timer_MouseY3_Action"), &Window1::Timer_MouseY3_Action));
 }

@@ -5,6 +5,7 @@
 #include "playback/Playback.h"
 #include "shared/FileTypes1.h"
 #include "shared/Module1.h"
+#include "shared/RoutineNames.h"
 #include "ui/FrontProcess.h"
 #include "ui/KeyCodes.h"
 #include "ui/Window1.h"
@@ -120,7 +121,8 @@ bool Window1::event(QEvent* event) {
             // After Qt has finished activating the window, which may restore
             // or hand out the focus.
             QMetaObject::invokeMethod(
-                this, [this] { platform::Guarded([this] { Event_Activate(); }); }, Qt::QueuedConnection);
+                this, [this] { platform::Guarded(WindowRoutine("Event_Activate"), [this] { Event_Activate(); }); },
+                Qt::QueuedConnection);
             break;
         case QEvent::KeyPress: {
             // Keys reach the window itself only while no field has the focus.
@@ -128,7 +130,7 @@ bool Window1::event(QEvent* event) {
             if (ui::IsModifierKey(key->key())) break;
             const QString text = ui::KeyText(key->key(), key->modifiers(), key->text());
             bool consumed = false;
-            platform::Guarded([&] { consumed = Event_KeyDown(text); });
+            platform::Guarded(WindowRoutine("Event_KeyDown", "b", "s"), [&] { consumed = Event_KeyDown(text); });
             if (consumed) {
                 event->accept();
                 return true;
@@ -143,12 +145,12 @@ bool Window1::event(QEvent* event) {
 
 void Window1::closeEvent(QCloseEvent* event) {
     bool refused = false;
-    platform::Guarded([&] { refused = Event_CancelClose(false); });
+    platform::Guarded(WindowRoutine("Event_CancelClose", "b", "b"), [&] { refused = Event_CancelClose(false); });
     if (refused) {
         event->ignore();
         return;
     }
-    platform::Guarded([this] { Event_Close(); });
+    platform::Guarded(WindowRoutine("Event_Close"), [this] { Event_Close(); });
     event->accept();
 }
 
@@ -175,7 +177,9 @@ bool Window1::dragOver(QDropEvent* event) {
     if (!item.FolderItemAvailable()) return false;
     const QPoint at = event->position().toPoint();
     bool refused = false;
-    platform::Guarded([&] { refused = Event_DragOver(at.x(), at.y(), item, static_cast<int>(event->dropAction())); });
+    platform::Guarded(WindowRoutine("Event_DragOver", "b", "i4i4o<DragItem>i4"), [&] {
+        refused = Event_DragOver(at.x(), at.y(), item, static_cast<int>(event->dropAction()));
+    });
     return !refused;
 }
 
@@ -195,6 +199,7 @@ void Window1::dragMoveEvent(QDragMoveEvent* event) {
 
 void Window1::dropEvent(QDropEvent* event) {
     const DragItem item = dragItemFrom(event->mimeData());
-    platform::Guarded([&] { Event_DropObject(item, static_cast<int>(event->dropAction())); });
+    platform::Guarded(WindowRoutine("Event_DropObject", "", "o<DragItem>i4"),
+                      [&] { Event_DropObject(item, static_cast<int>(event->dropAction())); });
     event->acceptProposedAction();
 }

@@ -3,7 +3,9 @@
 // Every command of the window has one: the shortcut does what a click on its
 // control does, and only while that control is enabled, so the busy state,
 // the lamps and playback govern the keys exactly as they govern the buttons.
+#include "platform/RoutineGuard.h"
 #include "shared/Module1.h"
+#include "shared/RoutineNames.h"
 #include "ui/KeyCodes.h"
 #include "ui/Window1.h"
 
@@ -17,9 +19,10 @@ bool commandKeyDown() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
-// A click on a push button, if it is enabled.
-void clickIfEnabled(const Control& button, void (Window1::*action)(), Window1& window) {
-    if (button.Enabled()) (window.*action)();
+// A click on a push button, if it is enabled: its Action handler runs as the
+// routine `routine`.
+void clickIfEnabled(const Control& button, const char* routine, void (Window1::*action)(), Window1& window) {
+    if (button.Enabled()) platform::InRoutine(WindowRoutine(routine), [&] { (window.*action)(); });
 }
 
 }  // namespace
@@ -42,7 +45,7 @@ bool Window1::Event_KeyDown(const QString& key) {
             if (Thread_Open.IsRunning()) {
                 Module1.canceltask = true;
             } else if (!Thread_Preview.IsRunning() && !Thread_Save.IsRunning()) {
-                Button_Open_Action();
+                platform::InRoutine(WindowRoutine("Button_Open_Action"), [this] { Button_Open_Action(); });
             }
             break;
         case u'r':
@@ -55,14 +58,25 @@ bool Window1::Event_KeyDown(const QString& key) {
         case u'1': EditField1().setFocus(Qt::ShortcutFocusReason); break;
         case u'2': EditField2().setFocus(Qt::ShortcutFocusReason); break;
         case u'3': EditField3().setFocus(Qt::ShortcutFocusReason); break;
-        case u'4': clickIfEnabled(Button_ResetTimeFactor, &Window1::Button_ResetTimeFactor_Action, *this); break;
-        case u'5': clickIfEnabled(Button_ResetCycleLength, &Window1::Button_ResetCycleLength_Action, *this); break;
-        case u'6': clickIfEnabled(Button_ResetTranspose, &Window1::Button_ResetTranspose_Action, *this); break;
-        case u'l': clickIfEnabled(Button_Play(), &Window1::Button_Play_Action, *this); break;
-        case u't': clickIfEnabled(Button_Stop(), &Window1::Button_Stop_Action, *this); break;
-        case u'o': clickIfEnabled(Button_Loop(), &Window1::Button_Loop_Action, *this); break;
-        case u'p': clickIfEnabled(Button_Preview(), &Window1::Button_Preview_Action, *this); break;
-        case u's': clickIfEnabled(Button_Save(), &Window1::Button_Save_Action, *this); break;
+        case u'4':
+            clickIfEnabled(Button_ResetTimeFactor, "Button_ResetTimeFactor_Action",
+                           &Window1::Button_ResetTimeFactor_Action, *this);
+            break;
+        case u'5':
+            clickIfEnabled(Button_ResetCycleLength, "Button_ResetCycleLength_Action",
+                           &Window1::Button_ResetCycleLength_Action, *this);
+            break;
+        case u'6':
+            clickIfEnabled(Button_ResetTranspose, "Button_ResetTranspose_Action",
+                           &Window1::Button_ResetTranspose_Action, *this);
+            break;
+        case u'l': clickIfEnabled(Button_Play(), "Button_Play_Action", &Window1::Button_Play_Action, *this); break;
+        case u't': clickIfEnabled(Button_Stop(), "Button_Stop_Action", &Window1::Button_Stop_Action, *this); break;
+        case u'o': clickIfEnabled(Button_Loop(), "Button_Loop_Action", &Window1::Button_Loop_Action, *this); break;
+        case u'p':
+            clickIfEnabled(Button_Preview(), "Button_Preview_Action", &Window1::Button_Preview_Action, *this);
+            break;
+        case u's': clickIfEnabled(Button_Save(), "Button_Save_Action", &Window1::Button_Save_Action, *this); break;
         default: break;
     }
     // A shortcut leaves the key to whatever handles it next, acted on or not.

@@ -167,9 +167,9 @@ TEST_F(WindowFaults, AFailedSaveIsReportedLeavesNoPartFileLosesNoOtherFileAndThe
          [](const QString& folder) { faults::BeforeNextWrite([folder] { QDir(folder).removeRecursively(); }); },
          "Error: [SoundFile_Write] 2: Cannot write file: No such file or directory", true},
         {"the memory for the processed sound runs out", [](const QString&) { faults::FailAllocations(1); },
-         "Error: [Thread_Save_Run] 4: Out of memory", false},
+         "Error: [Sound_Process] 4: Out of memory", false},
         {"the memory for the transposed sound runs out", [](const QString&) { faults::FailAllocations(1, 1); },
-         "Error: [Thread_Save_Run] 4: Out of memory", false, "-5"},
+         "Error: [Sound_Process] 4: Out of memory", false, "-5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,7 +243,7 @@ TEST_F(WindowFaults, APreviewWhoseMemoryRunsOutIsReportedAndTheNextPreviewPlays)
     faults::FailAllocations(1);
     EXPECT_FALSE(driver->Preview());
     faults::Clear();
-    EXPECT_EQ(Messages(), QStringList{"Error: [Thread_Preview_Run] 4: Out of memory"});
+    EXPECT_EQ(Messages(), QStringList{"Error: [Sound_Process] 4: Out of memory"});
     EXPECT_FALSE(Module1.previewing);
     EXPECT_FALSE(Module1.processcomplete);
     EXPECT_TRUE(CacheEmpty());

@@ -269,7 +269,7 @@ TEST_F(PreviewSaveCommand, AnErrorInTheEngineIsReportedAndTheWindowComesBackFrom
     };
     EXPECT_FALSE(driver->Preview());
     ASSERT_EQ(Messages().size(), 1);
-    EXPECT_TRUE(Messages()[0].startsWith("Error: [Thread_Preview_Run] 1: ")) << Messages()[0].toStdString();
+    EXPECT_TRUE(Messages()[0].startsWith("Error: [Sound_Process] 1: ")) << Messages()[0].toStdString();
     EXPECT_EQ(captionAtReport, QStringList{"PREVIEW"});
     EXPECT_TRUE(CacheEmpty());
     EXPECT_FALSE(Module1.previewing);
