@@ -231,6 +231,25 @@ TEST_F(FieldEvents, NothingInAFieldReadsOrWritesTheClipboard) {
     }
 }
 
+TEST_F(FieldEvents, SelectingWithTheKeyboardLeavesTheSelectionClipboardAlone) {
+    // Only a platform with a selection clipboard (X11) can show it; run with
+    //   xvfb-run -a env QT_QPA_PLATFORM=xcb build/tests/test_ui --gtest_filter='FieldEvents.*'
+    QClipboard& clipboard = *QApplication::clipboard();
+    if (!clipboard.supportsSelection()) GTEST_SKIP() << "no selection clipboard on this platform";
+    ui::EditField& field = w().EditField2();
+    field.KeyDown = [](const QString&) { return false; };
+    field.SetText("123");
+    field.setFocus();
+    field.SetSelStart(1);
+    clipboard.setText("99", QClipboard::Selection);
+    QTest::keyClick(&field, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&field, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(field.selectedText(), "23");
+    QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(field.selectedText(), "2");
+    EXPECT_EQ(clipboard.text(QClipboard::Selection), "99");
+}
+
 TEST_F(FieldEvents, AFieldOffersNoContextMenu) {
     ui::EditField& field = w().EditField1();
     field.SetText("150");

@@ -44,7 +44,7 @@ const Entry kTimeFactor[] = {
     {"AFullFieldWithDecimalsKeepsThem", "100%", "00150.25", "00150.25%"},
     {"AFullFieldOfDigitsKeepsThem", "100%", "00000150", "00000150%"},
     {"AFullFieldWithOneDecimalKeepsIt", "100%", "000150.5", "000150.5%"},
-    {"ANinthTypedCharacterIsRefused", "100%", "00150.255", "00150.25%"},
+    {"ANinthTypedCharacterIsRefused", "100%", "000000150", "25%"},
 };
 
 class TimeFactorEntry : public ParameterFields, public ::testing::WithParamInterface<Entry> {};

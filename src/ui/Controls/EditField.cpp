@@ -146,7 +146,8 @@ bool EditField::keyPress(QKeyEvent* event) {
 
 // What the line edit does with a key the filter let through.
 void EditField::edit(QKeyEvent* event) {
-    // Qt takes Shift+Delete for Cut, which deletes nothing at a bare caret.
+    // Qt takes Shift+Delete for Cut, which copies a selection and deletes
+    // nothing at a bare caret; here it is Delete.
     if (event->key() == Qt::Key_Delete && event->modifiers().testFlag(Qt::ShiftModifier)) {
         del();
         return;

@@ -23,8 +23,11 @@ namespace ui {
 // - MouseDown gets a press; when it answers True the line edit leaves the
 //   press alone and MouseUp gets the release that ends it.
 // Text drops and input methods are off: every character arrives as a key.
+// Should an input method commit text all the same, the field's limit holds
+// for it as for keys.
 // Nothing in the field reads or writes the clipboard: Qt's cut, copy and
-// paste keys do nothing here, and Shift+Delete deletes as Delete does.
+// paste keys do nothing here, Shift+Delete deletes as Delete does, and a
+// selection made with the keys is not offered as the system's selection.
 class EditField : public ControlWidget<QLineEdit> {
 public:
     EditField();
