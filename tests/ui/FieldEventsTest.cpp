@@ -163,7 +163,7 @@ TEST_F(FieldEvents, TheLimitRefusesTypedCharactersAndNeverCutsTheProgramsTexts) 
         {"a key into a program's longer text", "1234", 4, 0, Typing::kKeys, "5", "1234", 0},
         {"a key over a selection still too short", "1234", 1, 1, Typing::kKeys, "5", "1234", 1},
         {"a key over a selection that makes room", "1234", 1, 2, Typing::kKeys, "5", "154", 0},
-        {"deleting from a program's longer text", "1234", 4, 0, Typing::kKeys, "", "123", 0},
+        {"deleting from a program's longer text", "1234", 4, 0, Typing::kKeys, "\b", "123", 0},
         {"a commit up to the limit", "1", 1, 0, Typing::kCommit, "2345", "123", 0},
         {"a commit into a full field", "123", 3, 0, Typing::kCommit, "4", "123", 0},
         {"a commit over a selection", "123", 0, 2, Typing::kCommit, "456", "453", 0},
