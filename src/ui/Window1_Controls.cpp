@@ -58,7 +58,7 @@ void makeText(StaticText& text, const char* name, QWidget& parent, QWidget& wind
 void makeField(EditField& field, const char* name, QWidget& window, QRect place, int limit, const QString& tag) {
     field.setFont(SystemFont(16, true));
     make(field, name, window, window, place, false);
-    field.setMaxLength(limit);
+    field.SetLimit(limit);
     field.SetHelpTag(tag);
 }
 

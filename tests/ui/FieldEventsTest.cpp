@@ -3,6 +3,8 @@
 #include "support/WindowTest.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
 
 namespace {
 
@@ -107,16 +109,157 @@ TEST_F(FieldEvents, ClearingTheFocusOfAnInactiveWindowStillLeavesTheField) {
     EXPECT_EQ(w().focusWidget(), nullptr);
 }
 
-TEST_F(FieldEvents, TextChangeFollowsTypedAndSetTextsExceptOnTheCycleLengthField) {
-    int changes = 0;
-    w().EditField1().TextChange = [&] { ++changes; };
-    w().EditField1().SetText("150");
-    w().EditField1().setFocus();
-    QTest::keyClick(&w().EditField1(), Qt::Key_End);
-    QTest::keyClicks(&w().EditField1(), "5");
-    EXPECT_EQ(changes, 2);
+TEST_F(FieldEvents, TextChangeFollowsEveryTypedTextAndEverySetEvenOfTheSameText) {
+    ui::EditField& field = w().EditField1();
+    field.GotFocus = nullptr;  // the window's handler would set texts of its own
+    QStringList seen;
+    field.TextChange = [&] { seen << field.text(); };
+    field.SetText("150");
+    field.SetText("150");  // the same text again
+    field.SetText("");
+    field.SetText("");
+    field.SetText("15");
+    field.setFocus();
+    QTest::keyClick(&field, Qt::Key_End);
+    QTest::keyClicks(&field, "0");
+    field.SetSelStart(1);
+    field.SetSelLength(1);
+    QTest::keyClicks(&field, "5");  // typed over itself
+    field.SetSelStart(0);
+    QTest::keyClick(&field, Qt::Key_Backspace);  // nothing before the caret: no change
+    EXPECT_EQ(seen, QStringList({"150", "150", "", "", "15", "150", "150"}));
     EXPECT_TRUE(static_cast<bool>(w().EditField3().TextChange));
     EXPECT_FALSE(static_cast<bool>(w().EditField2().TextChange));
+}
+
+namespace {
+
+// How a row brings its characters into the field: as keys, or as an input
+// method's committed text.
+enum class Typing { kKeys, kCommit };
+
+struct LimitRow {
+    const char* name;
+    const char* start;  // set by the program, so it may be over the limit
+    int selStart, selLength;
+    Typing typing;
+    const char* typed;
+    const char* after;
+    int afterSelLength;
+};
+
+}  // namespace
+
+TEST_F(FieldEvents, TheLimitRefusesTypedCharactersAndNeverCutsTheProgramsTexts) {
+    // The transpose field holds 3 characters; its filter is set aside here so
+    // that only the field's own limit acts.
+    ui::EditField& field = w().EditField3();
+    ASSERT_EQ(field.Limit(), 3);
+    field.KeyDown = [](const QString&) { return false; };
+    const LimitRow rows[] = {
+        {"the keys up to the limit go in", "1", 1, 0, Typing::kKeys, "2345", "123", 0},
+        {"a key over a selection of a full field", "123", 1, 1, Typing::kKeys, "9", "193", 0},
+        {"keys over the whole text", "123", 0, 3, Typing::kKeys, "4567", "456", 0},
+        {"a key into a program's longer text", "1234", 4, 0, Typing::kKeys, "5", "1234", 0},
+        {"a key over a selection still too short", "1234", 1, 1, Typing::kKeys, "5", "1234", 1},
+        {"a key over a selection that makes room", "1234", 1, 2, Typing::kKeys, "5", "154", 0},
+        {"deleting from a program's longer text", "1234", 4, 0, Typing::kKeys, "\b", "123", 0},
+        {"a commit up to the limit", "1", 1, 0, Typing::kCommit, "2345", "123", 0},
+        {"a commit into a full field", "123", 3, 0, Typing::kCommit, "4", "123", 0},
+        {"a commit over a selection", "123", 0, 2, Typing::kCommit, "456", "453", 0},
+    };
+    field.setFocus();
+    for (const LimitRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        field.SetText(row.start);
+        EXPECT_EQ(field.text(), row.start);  // never cut
+        field.SetSelStart(row.selStart);
+        field.SetSelLength(row.selLength);
+        if (row.typing == Typing::kKeys) {
+            QTest::keyClicks(&field, row.typed);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(row.typed);
+            QApplication::sendEvent(&field, &commit);
+        }
+        EXPECT_EQ(field.text(), row.after);
+        EXPECT_EQ(field.SelLength(), row.afterSelLength);
+    }
+}
+
+namespace {
+
+struct ClipboardRow {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int selStart, selLength;  // in "123"
+    const char* after;
+    const char* shortcut;  // what the Command-key handler got, or null
+};
+
+}  // namespace
+
+TEST_F(FieldEvents, NothingInAFieldReadsOrWritesTheClipboard) {
+    // Every key is let through to the field, as if the filter accepted it.
+    ui::EditField& field = w().EditField2();
+    field.KeyDown = [](const QString&) { return false; };
+    QStringList shortcuts;
+    field.CommandKey = [&](const QString& key) { shortcuts << key; };
+    const ClipboardRow rows[] = {
+        {"Shift+Delete at a bare caret deletes the next character", Qt::Key_Delete, Qt::ShiftModifier, 1, 0, "13",
+         nullptr},
+        {"Shift+Delete over a selection deletes it", Qt::Key_Delete, Qt::ShiftModifier, 0, 2, "3", nullptr},
+        {"Shift+Insert pastes nothing", Qt::Key_Insert, Qt::ShiftModifier, 1, 1, "123", nullptr},
+        {"Ctrl+V is a Command key", Qt::Key_V, Qt::ControlModifier, 1, 1, "123", "v"},
+        {"Ctrl+X is a Command key", Qt::Key_X, Qt::ControlModifier, 1, 1, "123", "x"},
+        {"Ctrl+C is a Command key", Qt::Key_C, Qt::ControlModifier, 1, 1, "123", "c"},
+        {"Ctrl+Insert is a Command key", Qt::Key_Insert, Qt::ControlModifier, 1, 1, "123", ""},
+    };
+    field.setFocus();
+    for (const ClipboardRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        shortcuts.clear();
+        QApplication::clipboard()->setText("99");
+        field.SetText("123");
+        field.SetSelStart(row.selStart);
+        field.SetSelLength(row.selLength);
+        QTest::keyClick(&field, row.key, row.modifiers);
+        EXPECT_EQ(field.text(), row.after);
+        EXPECT_EQ(QApplication::clipboard()->text(), "99");
+        EXPECT_EQ(shortcuts, row.shortcut ? QStringList{row.shortcut} : QStringList{});
+    }
+}
+
+TEST_F(FieldEvents, SelectingWithTheKeyboardLeavesTheSelectionClipboardAlone) {
+    // Only a platform with a selection clipboard (X11) can show it; run with
+    //   xvfb-run -a env QT_QPA_PLATFORM=xcb build/tests/test_ui --gtest_filter='FieldEvents.*'
+    QClipboard& clipboard = *QApplication::clipboard();
+    if (!clipboard.supportsSelection()) GTEST_SKIP() << "no selection clipboard on this platform";
+    ui::EditField& field = w().EditField2();
+    field.KeyDown = [](const QString&) { return false; };
+    field.SetText("123");
+    field.setFocus();
+    field.SetSelStart(1);
+    clipboard.setText("99", QClipboard::Selection);
+    QTest::keyClick(&field, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&field, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(field.selectedText(), "23");
+    QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(field.selectedText(), "2");
+    EXPECT_EQ(clipboard.text(QClipboard::Selection), "99");
+}
+
+TEST_F(FieldEvents, AFieldOffersNoContextMenu) {
+    ui::EditField& field = w().EditField1();
+    field.SetText("150");
+    field.setFocus();
+    for (QContextMenuEvent::Reason reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+        QContextMenuEvent menu(reason, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&field, &menu);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
 }
 
 TEST_F(FieldEvents, SelectionInTheFrameworksTerms) {

@@ -4,7 +4,11 @@
 // window's fields.
 #include "ParameterWindow.h"
 
+#include "platform/NumberText.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <functional>
 
 namespace {
 
@@ -36,6 +40,11 @@ const Entry kTimeFactor[] = {
     {"ASecondPointIsRefused", "100%", "150.2.5", "150.25%"},
     {"APointIntoAnEmptyFieldIsRefused", "150%", "\b.50", "50%"},
     {"TheWholeUpperBound", "100%", "2000", "2000%"},
+    // The "%" goes after a field full of typed characters.
+    {"AFullFieldWithDecimalsKeepsThem", "100%", "00150.25", "00150.25%"},
+    {"AFullFieldOfDigitsKeepsThem", "100%", "00000150", "00000150%"},
+    {"AFullFieldWithOneDecimalKeepsIt", "100%", "000150.5", "000150.5%"},
+    {"ANinthTypedCharacterIsRefused", "100%", "000000150", "25%"},
 };
 
 class TimeFactorEntry : public ParameterFields, public ::testing::WithParamInterface<Entry> {};
@@ -271,6 +280,119 @@ TEST_F(ParameterFields, TheTransposeFilterFollowsTheCaret) {
     EXPECT_EQ(transpose().Text(), "512");
     QTest::keyClick(&transpose(), Qt::Key_Return);
     EXPECT_EQ(transpose().Text(), "+24");
+}
+
+TEST_F(ParameterFields, ADigitOverTheSelectedSignMakesAThirdDigitThatKeepsItsPlus) {
+    // The sign typed first makes room for the third character; the digit that
+    // replaces it then leaves a full field, and the "+" goes in front of it.
+    struct Case {
+        QString typed, after, lamps;
+        double semitones;
+    };
+    const Case cases[] = {
+        {"-12", "+012", "- shift preview save", 12},
+        {"-05", "+005", "- shift preview save", 5},
+        {"-30", "+24", "- shift preview save", 24},
+        {"-00", "000", "- shift preview save", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        transpose().SetText("0");
+        transpose().setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(&transpose(), c.typed);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(&transpose(), Qt::Key_Left);
+        QTest::keyClick(&transpose(), Qt::Key_Right, Qt::ShiftModifier);
+        ASSERT_EQ(transpose().selectedText(), "-");
+        QTest::keyClick(&transpose(), '0');
+        QTest::keyClick(&transpose(), Qt::Key_Return);
+        EXPECT_EQ(transpose().Text(), c.after);
+        EXPECT_EQ(platform::TextToNumber(transpose().Text()), c.semitones);
+        EXPECT_EQ(lamps(), c.lamps);
+        // Back in the field, the text is the one typed.
+        transpose().setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(transpose().Text(), c.after.startsWith('+') ? c.after.mid(1) : c.after);
+        w().ClearKeyboardFocus();
+    }
+}
+
+TEST_F(ParameterFields, EveryTextTheHandlersSetReachesTheLampsEvenWhenItStaysTheSame) {
+    struct Case {
+        const char* name;
+        ui::EditField* field;
+        QString start;
+        std::function<void()> act;
+        QStringList texts;  // each text the field's change event saw, in order
+    };
+    const Case cases[] = {
+        {"two decimals, cut to two on leaving", &timeFactor(), "100%",
+         [this] { typeAndLeave(timeFactor(), "150.25"); },
+         {"100", "1", "15", "150", "150.", "150.2", "150.25", "150.25", "150.25%"}},
+        {"reset at the default", &timeFactor(), "100%", [this] { w().Button_ResetTimeFactor_Action(); },
+         {"100", "100", "100%"}},
+        {"escape with nothing typed", &transpose(), "-5",
+         [this] {
+             transpose().setFocus(Qt::TabFocusReason);
+             QTest::keyClick(&transpose(), Qt::Key_Escape);
+         },
+         {"-5", "-5"}},
+        {"reset of the transposition at the default", &transpose(), "0",
+         [this] { w().Button_ResetTranspose_Action(); }, {"0", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.field->SetText(c.start);
+        QStringList texts;
+        const std::function<void()> handler = c.field->TextChange;
+        c.field->TextChange = [&, field = c.field] {
+            texts << field->Text();
+            handler();
+        };
+        c.act();
+        c.field->TextChange = handler;
+        w().ClearKeyboardFocus();
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
+TEST_F(ParameterFields, ClipboardKeysNeitherCutNorCopyNorPasteAndCommandCStillChoosesClassic) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int selStart, selLength;  // in "150.25", where the keys are typed
+        QString after;            // the text once the field is left
+    };
+    const Case cases[] = {
+        {"Shift+Delete at a bare caret", Qt::Key_Delete, Qt::ShiftModifier, 5, 0, "150.2%"},
+        {"Shift+Delete over a selection", Qt::Key_Delete, Qt::ShiftModifier, 0, 4, "25%"},
+        {"Shift+Delete over the whole text", Qt::Key_Delete, Qt::ShiftModifier, 0, 6, "100%"},
+        {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, 0, 6, "150.25%"},
+        {"Command-V", Qt::Key_V, Qt::ControlModifier, 0, 6, "150.25%"},
+        {"Command-X", Qt::Key_X, Qt::ControlModifier, 0, 6, "150.25%"},
+        {"Command-Insert", Qt::Key_Insert, Qt::ControlModifier, 0, 6, "150.25%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::clipboard()->setText("75");
+        timeFactor().SetText("150.25%");
+        timeFactor().setFocus(Qt::TabFocusReason);
+        timeFactor().SetSelStart(c.selStart);
+        timeFactor().SetSelLength(c.selLength);
+        QTest::keyClick(&timeFactor(), c.key, c.modifiers);
+        EXPECT_TRUE(timeFactor().hasFocus());
+        QTest::keyClick(&timeFactor(), Qt::Key_Return);
+        EXPECT_EQ(timeFactor().Text(), c.after);
+        EXPECT_EQ(QApplication::clipboard()->text(), "75");
+    }
+    // Command-C is the window's shortcut for CLASSIC, which drops the
+    // decimals and leaves the field; the clipboard is left alone.
+    timeFactor().SetText("150.25%");
+    timeFactor().setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&timeFactor(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(w().Option_Classic.Value());
+    EXPECT_FALSE(timeFactor().hasFocus());
+    EXPECT_EQ(timeFactor().Text(), "150%");
+    EXPECT_EQ(QApplication::clipboard()->text(), "75");
 }
 
 TEST_F(ParameterFields, BackspaceAndDeleteEditAsUsual) {

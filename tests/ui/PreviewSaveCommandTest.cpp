@@ -181,6 +181,41 @@ TEST_F(PreviewSaveCommand, SaveWithoutAPreviewProcessesWritesAndFillsTheCache) {
     EXPECT_EQ(Module1.y, processed);
 }
 
+TEST_F(PreviewSaveCommand, TextsTypedToTheFullLengthOfTheirFieldsAreTheOnesProcessed) {
+    ASSERT_TRUE(driver->Open(Medium()));
+    // A time factor of eight typed characters, and a transposition whose
+    // typed minus is replaced by a third digit.
+    w().EditField1().setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(&w().EditField1(), "00150.25");
+    QTest::keyClick(&w().EditField1(), Qt::Key_Return);
+    w().EditField3().setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(&w().EditField3(), "-12");
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&w().EditField3(), Qt::Key_Left);
+    QTest::keyClick(&w().EditField3(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&w().EditField3(), '0');
+    QTest::keyClick(&w().EditField3(), Qt::Key_Return);
+    ASSERT_EQ(w().EditField1().Text(), "00150.25%");
+    ASSERT_EQ(w().EditField3().Text(), "+012");
+
+    ASSERT_TRUE(driver->Save(dir.Path("typed.wav")));
+    EXPECT_EQ(dialogs->ProposedNames, QStringList{"medium-00150.25%_1000_+012_R.wav"});
+    ExpectCacheHolds("1", "medium.wav", "R", "00150.25", "1000", "12");
+    // The engine ran with 12 semitones: the 440 Hz sine comes out an octave
+    // higher, crossing zero twice as often per sample.
+    auto crossingsPerSample = [](const platform::SampleBuffer& sound, std::int32_t samples) {
+        int crossings = 0;
+        for (std::int32_t i = 1; i < samples; ++i) {
+            const float before = sound.SingleValue(static_cast<std::size_t>(i - 1) * 4);
+            const float now = sound.SingleValue(static_cast<std::size_t>(i) * 4);
+            if ((before < 0) != (now < 0)) ++crossings;
+        }
+        return crossings / static_cast<double>(samples);
+    };
+    const double ratio =
+        crossingsPerSample(*Module1.y, Module1.destlen) / crossingsPerSample(*Module1.x, Module1.sourcelen);
+    EXPECT_NEAR(ratio, 2.0, 0.05);
+}
+
 TEST_F(PreviewSaveCommand, CancellingTheSaveDialogStartsNothing) {
     LoadReady(Medium());
     w().Button_Save_Action();  // no answer scripted

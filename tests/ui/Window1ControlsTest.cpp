@@ -208,7 +208,7 @@ TEST_F(Window1Controls, FieldsRefuseCharactersBeyondTheirLimits) {
                                 LimitRow{&w().EditField2(), 4, "123456789"},
                                 LimitRow{&w().EditField3(), 3, "-123456789"}}) {
         SCOPED_TRACE(row.field->objectName().toStdString());
-        EXPECT_EQ(row.field->maxLength(), row.limit);
+        EXPECT_EQ(row.field->Limit(), row.limit);
         row.field->setEnabled(true);
         row.field->setFocus();
         QTest::keyClicks(row.field, row.typed);

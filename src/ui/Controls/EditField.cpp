@@ -3,9 +3,12 @@
 #include "ui/KeyCodes.h"
 
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace ui {
 
@@ -14,6 +17,22 @@ namespace {
 // program moving it.
 bool windowOnlyReason(Qt::FocusReason reason) {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+// The keys Qt binds to the clipboard in a line edit, whichever the platform's
+// bindings are; the last two copy what they delete.
+bool clipboardKey(const QKeyEvent& event) {
+    for (QKeySequence::StandardKey binding : {QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
+                                              QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine})
+        if (event.matches(binding)) return true;
+    return false;
+}
+
+// A key whose text the line edit would insert: control characters (those of
+// Backspace, Delete, Return, Escape...) insert nothing.
+bool typesText(const QKeyEvent& event) {
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).category() != QChar::Other_Control;
 }
 }  // namespace
 
@@ -38,6 +57,14 @@ EditField::EditField() {
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (TextChange) TextChange();
     });
+}
+
+void EditField::SetText(const QString& text) {
+    // Qt reports no change when the text stays the same, but the lamps follow
+    // every text a field is given.
+    const bool same = text == this->text();
+    setText(text);
+    if (same && TextChange) TextChange();
 }
 
 int EditField::SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
@@ -68,6 +95,8 @@ bool EditField::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
             return keyPress(static_cast<QKeyEvent*>(event));
+        case QEvent::InputMethod:
+            return inputMethod(static_cast<QInputMethodEvent*>(event));
         case QEvent::FocusIn: {
             const bool handled = QLineEdit::event(event);
             if (!windowOnlyReason(static_cast<QFocusEvent*>(event)->reason()) && !focused_) {
@@ -108,11 +137,65 @@ bool EditField::keyPress(QKeyEvent* event) {
         event->accept();
         return true;
     }
-    QLineEdit::event(event);
+    edit(event);
     // Whatever the line edit left unused stops here: the key has had its
     // handler, and the window must not see it a second time.
     event->accept();
     return true;
+}
+
+// What the line edit does with a key the filter let through.
+void EditField::edit(QKeyEvent* event) {
+    // Qt takes Shift+Delete for Cut, which copies a selection and deletes
+    // nothing at a bare caret; here it is Delete.
+    if (event->key() == Qt::Key_Delete && event->modifiers().testFlag(Qt::ShiftModifier)) {
+        del();
+        return;
+    }
+    if (clipboardKey(*event)) return;
+    // Qt hands a selection made with the keyboard to the system's selection
+    // clipboard where there is one; moving the caret here does not.
+    if (event->matches(QKeySequence::SelectNextChar) || event->matches(QKeySequence::SelectPreviousChar)) {
+        const int ahead = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+        cursorForward(true, event->matches(QKeySequence::SelectNextChar) ? ahead : -ahead);
+        return;
+    }
+    if (typesText(*event)) {
+        // The typed text replaces the selection; what would go past the
+        // limit is refused.
+        const qsizetype room = roomForTyping(0);
+        if (room <= 0) return;
+        if (event->text().size() > room) {
+            QKeyEvent fitting(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                              event->nativeVirtualKey(), event->nativeModifiers(), event->text().left(room),
+                              event->isAutoRepeat(), static_cast<quint16>(event->count()), event->device());
+            QLineEdit::event(&fitting);
+            return;
+        }
+    }
+    QLineEdit::event(event);
+}
+
+// An input method's committed text is typed text too: it replaces the
+// selection and the characters the method asks to replace, and what would go
+// past the limit is refused.
+bool EditField::inputMethod(QInputMethodEvent* event) {
+    const QString commit = event->commitString();
+    const qsizetype room = roomForTyping(std::max(0, event->replacementLength()));
+    if (commit.isEmpty() || commit.size() <= room) return QLineEdit::event(event);
+    QInputMethodEvent fitting(event->preeditString(), event->attributes());
+    fitting.setCommitString(commit.left(std::max<qsizetype>(room, 0)), event->replacementStart(),
+                            event->replacementLength());
+    const bool handled = QLineEdit::event(&fitting);
+    event->setAccepted(fitting.isAccepted());
+    return handled;
+}
+
+// How many characters the user may type now, in place of the selection and
+// `replaced` further characters.
+qsizetype EditField::roomForTyping(qsizetype replaced) const {
+    const qsizetype kept = std::max<qsizetype>(0, text().size() - SelLength() - replaced);
+    return limit_ - kept;
 }
 
 bool EditField::mouse(QMouseEvent* event) {

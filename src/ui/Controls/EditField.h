@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPoint>
 #include <functional>
+#include <limits>
 
 namespace ui {
 
@@ -17,10 +18,16 @@ namespace ui {
 // - GotFocus and LostFocus follow the keyboard focus the user and the
 //   program move. A window that is merely deactivated keeps its field's
 //   focus, so the field neither loses nor regains it then.
-// - TextChange runs for every change of the text, typed or set.
+// - TextChange runs for every change of the text, typed or set, and for
+//   every SetText, even of the text the field already holds.
 // - MouseDown gets a press; when it answers True the line edit leaves the
 //   press alone and MouseUp gets the release that ends it.
 // Text drops and input methods are off: every character arrives as a key.
+// Should an input method commit text all the same, the field's limit holds
+// for it as for keys.
+// Nothing in the field reads or writes the clipboard: Qt's cut, copy and
+// paste keys do nothing here, Shift+Delete deletes as Delete does, and a
+// selection made with the keys is not offered as the system's selection.
 class EditField : public ControlWidget<QLineEdit> {
 public:
     EditField();
@@ -34,7 +41,14 @@ public:
     std::function<void(const QString& key)> CommandKey;
 
     QString Text() const override { return text(); }
-    void SetText(const QString& text) override { setText(text); }
+    void SetText(const QString& text) override;
+
+    // The most characters the field holds after a character the user typed:
+    // a typed character beyond it is refused. Texts the program sets stand
+    // whole, however long, so that the decoration added to a full field
+    // ("+012", "00150.25%") is never cut off.
+    int Limit() const { return limit_; }
+    void SetLimit(int characters) { limit_ = characters; }
 
     // Selection in the framework's terms: where the selection (or the bare
     // caret) starts, and how many characters it spans. Setting the start
@@ -63,9 +77,13 @@ protected:
 
 private:
     bool keyPress(QKeyEvent* event);
+    void edit(QKeyEvent* event);
+    bool inputMethod(class QInputMethodEvent* event);
+    qsizetype roomForTyping(qsizetype replaced) const;
     bool mouse(QMouseEvent* event);
 
     QPoint pointer_;
+    int limit_ = std::numeric_limits<int>::max();
     bool focused_ = false;
     bool pressTaken_ = false;
 };
