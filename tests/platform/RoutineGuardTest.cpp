@@ -58,12 +58,13 @@ TEST(RoutineGuard, AnErrorLeavesTheInnermostRoutineNamedAfterIt) {
         {"an exception of no known kind", [] { throw 42; }, 2, "Unknown error", {kInner}},
         {"a failed allocation on a core of a chunked work",
          [] {
-             platform::ChunkedWork work(
-                 8, [](std::int64_t chunk, unsigned) {
+             struct NoLane {};
+             platform::RunChunked<NoLane>(
+                 {.chunks = 8, .lanes = 2},
+                 [](std::int64_t chunk, NoLane&) {
                      if (chunk == 5) throw std::bad_alloc();
                  },
-                 2);
-             work.WaitFor(8);
+                 [](platform::LanedWork<NoLane>& work) { work.WaitForAll(); });
          },
          4, "Out of memory", {kInner}},
         {"an index out of bounds on a background thread",
