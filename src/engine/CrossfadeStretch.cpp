@@ -212,16 +212,11 @@ bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, 
             // them: at the first frame past each threshold, the bar at the
             // frames done.
             ProgressPoints progress;
-            std::int32_t i = 0;
-            while (i <= destlen - 1) {
-                if (progress.CancelAt(i)) return false;
-                // At least one frame, then on to the first frame past the threshold.
-                const std::int32_t limit = std::min(progress.Threshold(), destlen - 1);
-                i = std::max(i + Ch, limit / Ch * Ch + Ch);
+            const bool made = progress.FollowPoints(destlen, Ch, [&](std::int32_t i, std::int32_t) {
                 frames.WaitFor(chunkOf(i - Ch) + 1);
                 Module1.progbar = (static_cast<double>(i - Ch) / Ch) * progbarrate;
-                platform::YieldIfSliceUsed();
-            }
+            });
+            if (!made) return false;
             // The largest of the lanes' peaks is the largest of all.
             for (const Lane& lane : frames.Lanes())
                 if (lane.peak > peak) peak = lane.peak;
@@ -243,20 +238,12 @@ bool Stage_Stretch(const StretchParameters& v, std::int32_t transposition, float
     const Buffers buffers{xBuffer->Singles(0, static_cast<std::size_t>(std::max(sourcelen, 0))),
                           yBuffer->Singles(0, static_cast<std::size_t>(std::max(destlen, 0))), sourcelen, destlen};
 
-    // The peak is kept in a register through the loop and handed back however
-    // the loop ends.
-    struct PeakKeeper {
-        float& out;
-        float value;
-        ~PeakKeeper() { out = value; }
-    } kept{peak, peak};
-
     const bool recordPeak = transposition == 0;
     if (v.channels == 2)
-        return v.revised ? stretchLoop<2, true>(buffers, v, recordPeak, kept.value, made)
-                         : stretchLoop<2, false>(buffers, v, recordPeak, kept.value, made);
-    return v.revised ? stretchLoop<1, true>(buffers, v, recordPeak, kept.value, made)
-                     : stretchLoop<1, false>(buffers, v, recordPeak, kept.value, made);
+        return v.revised ? stretchLoop<2, true>(buffers, v, recordPeak, peak, made)
+                         : stretchLoop<2, false>(buffers, v, recordPeak, peak, made);
+    return v.revised ? stretchLoop<1, true>(buffers, v, recordPeak, peak, made)
+                     : stretchLoop<1, false>(buffers, v, recordPeak, peak, made);
 }
 
 }  // namespace engine

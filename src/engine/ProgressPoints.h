@@ -31,15 +31,14 @@ public:
     // The filter starts counting afresh for each channel.
     void Restart() { threshold_ = Module1.interval; }
 
-    // The progress points, the bar and the cancel of a loop of one pass per
-    // `step` samples over `length` samples, as that loop has them, while the
-    // passes themselves are made on other cores: at each point waitFor(i)
-    // waits until the samples before index i are made. The bar grows by the
-    // progress rate once per pass, added up as the passes would add it.
+    // The progress points and the cancel of a loop of one pass per `step`
+    // samples over `length` samples, as that loop has them, while the passes
+    // themselves are made on other cores: at each point reached(i, passes)
+    // hears that the loop has got to index i (past its end after the last
+    // pass) with `passes` more passes, and waits for them and shows the bar.
     // False when the run must stop.
-    template <typename WaitFor>
-    bool FollowPasses(std::int32_t length, std::int32_t step, WaitFor&& waitFor) {
-        const double progbarrate = Module1.progbarrate;
+    template <typename Reached>
+    bool FollowPoints(std::int32_t length, std::int32_t step, Reached&& reached) {
         std::int32_t i = 0;
         while (i <= length - 1) {
             if (CancelAt(i)) return false;
@@ -47,11 +46,22 @@ public:
             const std::int32_t limit = std::min(threshold_, length - 1);
             const std::int32_t passes = i <= limit ? (limit - i) / step + 1 : 1;
             i += passes * step;
-            waitFor(std::min(i, length));
-            Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
+            reached(i, passes);
             platform::YieldIfSliceUsed();
         }
         return true;
+    }
+
+    // The same where the bar grows by the progress rate once per pass, added
+    // up as the passes would add it, and waitFor(i) waits until the samples
+    // before index i are made.
+    template <typename WaitFor>
+    bool FollowPasses(std::int32_t length, std::int32_t step, WaitFor&& waitFor) {
+        const double progbarrate = Module1.progbarrate;
+        return FollowPoints(length, step, [&](std::int32_t i, std::int32_t passes) {
+            waitFor(std::min(i, length));
+            Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
+        });
     }
 
 private:
