@@ -36,13 +36,13 @@ inline float clipped(float v) {
     return v;
 }
 
-// The peak is kept in a register through the loop and handed back however
-// the loop ends.
-struct PeakKeeper {
-    float& out;
-    float value;
-    ~PeakKeeper() { out = value; }
-};
+// Where in the stretched sound the output frame at sample index k reads:
+// (destlen - 1) x k / span, the fraction rounded to single precision first.
+// A one-frame output (no span to map) reads frame 0.
+inline double readPosition(std::int32_t k, std::int32_t span, std::int32_t destlen) {
+    const float fraction = span > 0 ? static_cast<float>(static_cast<double>(k) / span) : 0.0f;
+    return static_cast<double>(destlen - 1) * fraction;
+}
 
 // The value at X of the line through (X1, Y1) and (X1 + Ch, Y2), exactly as
 // Math::FindYForX forms it: its divisor X1 - X2 is -Ch, a power of two, so
@@ -129,12 +129,8 @@ struct FrameReader<2> {
 template <int Ch>
 float resampleRange(const float* y, float* out, std::int32_t destlen, std::int32_t span, std::int32_t k0,
                     std::int32_t k1, float peak) {
-    const double last = static_cast<double>(destlen - 1);
     FrameReader<Ch> reader(peak);
-    for (std::int32_t k = k0; k < k1; k += Ch) {
-        const float fraction = span > 0 ? static_cast<float>(static_cast<double>(k) / span) : 0.0f;
-        reader.Read(y, last * fraction, out + k);
-    }
+    for (std::int32_t k = k0; k < k1; k += Ch) reader.Read(y, readPosition(k, span, destlen), out + k);
     return reader.Peak();
 }
 
@@ -155,8 +151,7 @@ bool resampleLoopAny(const float* y, float* out, std::int32_t ch, std::int32_t d
     std::int32_t i = 0;
     while (i <= outputLength - 1) {
         if (progress.CancelAt(i)) return false;
-        const float fraction = span > 0 ? static_cast<float>(static_cast<double>(i) / span) : 0.0f;
-        const double X = static_cast<double>(destlen - 1) * fraction;
+        const double X = readPosition(i, span, destlen);
         const auto j = static_cast<std::int32_t>(std::floor(X / ch) * ch);
         for (std::int32_t c = 0; c < ch; ++c) {
             const float value =
@@ -205,8 +200,7 @@ ResamplePlan PlanResample(platform::Currency resampleRatio, const platform::Samp
 }
 
 std::int32_t ResamplePlan::FurthestRead(std::int32_t k) const {
-    const float fraction = span > 0 ? static_cast<float>(static_cast<double>(k) / span) : 0.0f;
-    const double X = static_cast<double>(destlen - 1) * fraction;
+    const double X = readPosition(k, span, destlen);
     return static_cast<std::int32_t>(std::floor(X / channels) * channels) + 2 * channels;
 }
 
@@ -270,14 +264,13 @@ bool Stage_Resample(platform::Currency resampleRatio, float& peak, ResampleAhead
     const float* const y = yBuffer->Singles(0, static_cast<std::size_t>(std::max(furthest, 0)));
 
     Module1.progbarrate = Module1.progbarstep / (static_cast<double>(outputLength) / ch);
-    PeakKeeper kept{peak, peak};
     ProgressPoints progress;
 
     // The frames are made on other cores; the progress points, the bar and
     // the cancel stay here, as the frame loop has always had them, each
     // waiting for the frames before it to have been made.
     if (destlen < 1 || (ch != 1 && ch != 2)) {
-        if (!resampleLoopAny(y, out, ch, destlen, outputLength, progress, kept.value)) return false;
+        if (!resampleLoopAny(y, out, ch, destlen, outputLength, progress, peak)) return false;
     } else if (plan.inPlace) {
         // In order on one core: a frame may only be overwritten once every
         // frame before it has been read.
@@ -286,10 +279,10 @@ bool Stage_Resample(platform::Currency resampleRatio, float& peak, ResampleAhead
             own = std::make_unique<ResampleAhead>(plan, yBuffer, nullptr);
             ahead = own.get();
         }
+        // The last point waits for the whole output, and with it the peak.
         if (!progress.FollowPasses(outputLength, ch, [&](std::int64_t samples) { ahead->WaitFor(samples); }))
             return false;
-        ahead->WaitFor(outputLength);
-        if (ahead->Peak() > kept.value) kept.value = ahead->Peak();
+        if (ahead->Peak() > peak) peak = ahead->Peak();
     } else {
         // Into the new buffer a chunk at a time on several cores, each lane
         // raising a peak of its own.
@@ -307,7 +300,7 @@ bool Stage_Resample(platform::Currency resampleRatio, float& peak, ResampleAhead
                     return false;
                 // The largest of the lanes' peaks is the largest of all the values.
                 for (const float lanePeak : frames.Lanes())
-                    if (lanePeak > kept.value) kept.value = lanePeak;
+                    if (lanePeak > peak) peak = lanePeak;
                 return true;
             });
         if (!made) return false;
