@@ -14,6 +14,7 @@
 #include "app/Startup.h"
 #include "platform/CooperativeThread.h"
 #include "shared/Module1.h"
+#include "support/BusyCaption.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/Window1.h"
 
@@ -131,15 +132,6 @@ void typeInto(Window1& window, ui::EditField& field, const QString& text) {
     QCoreApplication::processEvents();
 }
 
-// The percentage a busy caption shows ("37%", "OPENING... 37%"), if any.
-std::optional<double> shownPercent(const QString& caption) {
-    if (!caption.endsWith('%')) return std::nullopt;
-    const QString number = caption.chopped(1).section(' ', -1);
-    bool ok = false;
-    const double percent = number.toDouble(&ok);
-    return ok ? std::optional<double>(percent) : std::nullopt;
-}
-
 // Clicks `button` once, as a user cancels its task, when its caption first
 // shows at least `percent`. Returns whether it has clicked.
 class Canceller {
@@ -147,7 +139,7 @@ public:
     Canceller(std::optional<double> percent, ui::PushButton& button) : percent_(percent), button_(button) {}
     void Look() {
         if (clicked_ || !percent_) return;
-        const auto shown = shownPercent(button_.Text());
+        const auto shown = ShownPercent(button_.Text());
         if (!shown || *shown < *percent_) return;
         QTest::mouseClick(&button_, Qt::LeftButton);
         clicked_ = true;

@@ -9,6 +9,7 @@
 // cycle. Shared by the reliability test (a short run) and the stress program.
 #include "platform/FileRef.h"
 #include "shared/Module1.h"
+#include "support/BusyCaption.h"
 #include "support/CommandDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SndfileReader.h"
@@ -246,8 +247,8 @@ private:
         platform::Guarded([&] { (window_.*start)(); });
         while (driver_.Busy()) {
             if (!clicked && cancelAt > 0 && cancelAt <= 100) {
-                const QString text = button.Text();
-                if (text.endsWith('%') && text.chopped(1).toInt() >= cancelAt) {
+                const std::optional<double> shown = ShownPercent(button.Text());
+                if (shown && *shown >= cancelAt) {
                     QTest::mouseClick(&button, Qt::LeftButton);
                     clicked = true;
                     ++clicks_;
