@@ -305,38 +305,52 @@ TEST_F(SoundProcess, RunOnAWorkerGivesTheSameSoundAsADirectRun) {
     EXPECT_EQ(Samples(Module1.y, Module1.destlen), direct);
 }
 
+namespace {
+
+// Every stage of every road: the stretch, the filter (pitch raised), the
+// resampling in place (raised) or into a new buffer (lowered), and the
+// writing of a save.
+struct Stage {
+    const char* name;
+    const char* transpose;
+    bool preview;
+    int index;  // which of the run's stages, from 0
+    int of;     // how many stages the run has
+    // A third of the way into the stage on the bar, so that work is under way.
+    double Midway() const { return 100.0 / of * (index + 1.0 / 3); }
+    double End() const { return 100.0 / of * (index + 1); }
+    bool Writing() const { return !preview && index == of - 1; }
+};
+const Stage kStages[] = {
+    {"stretch, raised", "+12", true, 0, 3},
+    {"filter, raised", "+12", true, 1, 3},
+    {"resample in place", "+12", true, 2, 3},
+    {"stretch, lowered", "-12", true, 0, 2},
+    {"resample into a new buffer", "-12", true, 1, 2},
+    {"stretch, untransposed", "0", true, 0, 1},
+    {"filter of a save", "+12", false, 1, 4},
+    {"resample in place of a save", "+12", false, 2, 4},
+    {"write, raised", "+12", false, 3, 4},
+    {"resample into a new buffer of a save", "-12", false, 1, 3},
+    {"write, lowered", "-12", false, 2, 3},
+    {"stretch of a save", "0", false, 0, 2},
+    {"write, untransposed", "0", false, 1, 2},
+};
+// Long enough for many chunks of work to be in flight midway through a stage.
+constexpr std::int32_t kFrames = 400000;
+
+}  // namespace
+
 // A cancel met inside any stage of any road, while the stage's samples are
 // still being made on other cores: the run ends at once as a cancel ends,
 // and nothing those cores were given outlives the stage (the sanitizer build
 // would see a late write). The sound is long enough for many chunks of work
 // to be in flight at the point where the cancel is met.
 TEST_F(SoundProcess, CancelMidwayThroughEveryStageOfEveryRoad) {
-    struct Stage {
-        const char* name;
-        const char* transpose;
-        bool preview;
-        int index;  // which of the run's stages, from 0
-        int of;     // how many stages the run has
-    } stages[] = {
-        {"stretch, raised", "+12", true, 0, 3},
-        {"filter, raised", "+12", true, 1, 3},
-        {"resample in place", "+12", true, 2, 3},
-        {"stretch, lowered", "-12", true, 0, 2},
-        {"resample into a new buffer", "-12", true, 1, 2},
-        {"stretch, untransposed", "0", true, 0, 1},
-        {"filter of a save", "+12", false, 1, 4},
-        {"resample in place of a save", "+12", false, 2, 4},
-        {"write, raised", "+12", false, 3, 4},
-        {"resample into a new buffer of a save", "-12", false, 1, 3},
-        {"write, lowered", "-12", false, 2, 3},
-        {"stretch of a save", "0", false, 0, 2},
-        {"write, untransposed", "0", false, 1, 2},
-    };
-    constexpr std::int32_t kFrames = 400000;
     for (const std::int16_t channels : {std::int16_t{1}, std::int16_t{2}}) {
         Load(kFrames, channels, tone);
         for (const bool revised : {true, false}) {
-            for (const Stage& stage : stages) {
+            for (const Stage& stage : kStages) {
                 SCOPED_TRACE(QString("%1, %2 channel(s), %3")
                                  .arg(stage.name)
                                  .arg(channels)
@@ -344,9 +358,7 @@ TEST_F(SoundProcess, CancelMidwayThroughEveryStageOfEveryRoad) {
                                  .toStdString());
                 MarkCache();
                 Module1.processcomplete = false;
-                const double step = 100.0 / stage.of;
-                // A third of the way into the stage, so that work is under way.
-                const double clickFrom = step * (stage.index + 1.0 / 3);
+                const double clickFrom = stage.Midway();
                 HookedControl& button = stage.preview ? window.button_Preview : window.button_Save;
                 button.history.clear();
                 button.afterSetText = [&] {
@@ -359,11 +371,10 @@ TEST_F(SoundProcess, CancelMidwayThroughEveryStageOfEveryRoad) {
                 ASSERT_GE(button.history.size(), 1);
                 const int last = Percents(button.history).last();
                 EXPECT_GE(last, std::floor(clickFrom));
-                EXPECT_LE(last, std::ceil(step * (stage.index + 1))) << "met in the stage it was made in";
+                EXPECT_LE(last, std::ceil(stage.End())) << "met in the stage it was made in";
                 EXPECT_EQ(Module1.sourcelen, kFrames * channels);
                 EXPECT_TRUE(dialogs->Messages.isEmpty());
-                const bool writing = !stage.preview && stage.index == stage.of - 1;
-                if (writing) {
+                if (stage.Writing()) {
                     // The sound stays; the part file is gone.
                     EXPECT_TRUE(Module1.processcomplete);
                     EXPECT_TRUE(Module1.y);
@@ -374,6 +385,48 @@ TEST_F(SoundProcess, CancelMidwayThroughEveryStageOfEveryRoad) {
                     EXPECT_FALSE(Module1.y);
                     ExpectCacheMarked();
                 }
+            }
+        }
+    }
+}
+
+// A run abandoned midway through any stage, as a worker is when the window
+// closes on a running task: its stack unwinds from a progress point while the
+// stage's samples are still being made on other cores, and the stage cannot
+// be left before those threads have stopped.
+TEST_F(SoundProcess, AbandonedMidwayThroughEveryStageOfEveryRoad) {
+    for (const std::int16_t channels : {std::int16_t{1}, std::int16_t{2}}) {
+        Load(kFrames, channels, tone);
+        for (const Stage& stage : kStages) {
+            SCOPED_TRACE(QString("%1, %2 channel(s)").arg(stage.name).arg(channels).toStdString());
+            HookedControl& button = stage.preview ? window.button_Preview : window.button_Save;
+            bool parked = false;
+            double parkedAt = 0.0;
+            button.afterSetText = [&] {
+                if (parked || Module1.progbar < stage.Midway()) return;
+                parked = true;
+                parkedAt = Module1.progbar;
+                // Here until the event loop abandons the run.
+                for (;;) platform::YieldIfSliceUsed();
+            };
+            platform::CooperativeThread worker;
+            worker.SetBody([&] { Run(stage.preview, "130%", "1000", stage.transpose); });
+            worker.Run();
+            QElapsedTimer guard;
+            guard.start();
+            while (!parked && worker.IsRunning() && guard.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            ASSERT_TRUE(parked);
+            ASSERT_TRUE(worker.IsRunning());
+            worker.Abandon();
+            button.afterSetText = nullptr;
+
+            EXPECT_FALSE(worker.IsRunning());
+            EXPECT_LE(parkedAt, stage.End()) << "abandoned in the stage it names";
+            EXPECT_EQ(Module1.sourcelen, kFrames * channels);
+            EXPECT_TRUE(dialogs->Messages.isEmpty());
+            if (stage.Writing()) {
+                EXPECT_FALSE(QFile::exists(temp.Path("out.wav"))) << "the part file is gone";
             }
         }
     }
