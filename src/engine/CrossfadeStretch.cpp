@@ -53,14 +53,14 @@ struct Stretcher {
           at(from) {}
 
     // A head reads the source only inside it: 0 <= index <= sourcelen - 1.
-    bool in(std::int32_t index) const {
-        return static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(sourcelen);
+    bool in(std::int64_t index) const {
+        return static_cast<std::uint64_t>(index) < static_cast<std::uint64_t>(sourcelen);
     }
     // CLASSIC, shortening: a head past the end reads on from the start of the
     // source. Taking the index modulo the length keeps it inside the source
     // even when a short sound has left the head more than a whole length past
     // the end. Heads are whole frames, so index + 1 wraps with it.
-    bool wraps(std::int32_t index) const { return shortening && index > last && sourcelen > 0; }
+    bool wraps(std::int64_t index) const { return shortening && index > last && sourcelen > 0; }
 
     void mix(std::int32_t index, float outgoing, float incoming, bool recordPeak, float& peak) {
         const float value = clipped(outgoing + incoming);
@@ -71,7 +71,7 @@ struct Stretcher {
     // One output frame from both heads.
     void Frame(CrossfadeGains& gains, bool recordPeak, float& peak) {
         const CrossfadeGains::Pair g = gains.At(at.fade, at.frame);
-        const std::int32_t A = at.A, B = at.B;
+        const std::int64_t A = at.A, B = at.B;
         float out0 = 0.0f, in0 = 0.0f, out1 = 0.0f, in1 = 0.0f;
         if constexpr (Revised) {
             // Past either end a head reads silence.

@@ -47,12 +47,15 @@ struct SegmentWalk {
     std::int32_t P = 0;
 
     // Where the walk is.
+    // The heads and the segment start are counted in 64 bits: a strongly
+    // shortening run over a very long sound takes its segment starts past
+    // twice the source, which its sample indices could not count.
     std::int32_t i = 0;             // output sample index of the next frame
-    std::int32_t A = 0;             // outgoing head, sample index in x
-    std::int32_t B = 0;             // incoming head, may lie outside x
+    std::int64_t A = 0;             // outgoing head, sample index in x
+    std::int64_t B = 0;             // incoming head, may lie outside x
     std::int32_t fade = 0;          // samples made in this segment
     std::int32_t frame = 0;         // frames made in this segment
-    std::int32_t segmentStart = 0;  // source frame of this segment
+    std::int64_t segmentStart = 0;  // source frame of this segment
     float target = 0;               // unrounded end of this segment
     std::int32_t boundary = 0;      // output sample index where it ends
 
