@@ -46,10 +46,9 @@ struct SegmentWalk {
     std::int32_t C = 0;
     std::int32_t P = 0;
 
-    // Where the walk is.
-    // The heads and the segment start are counted in 64 bits: a strongly
-    // shortening run over a very long sound takes its segment starts past
-    // twice the source, which its sample indices could not count.
+    // Where the walk is. The heads and the segment start are counted in 64
+    // bits: over a very long sound a strongly shortening run takes them, as
+    // sample indices, past what 32 bits hold.
     std::int32_t i = 0;             // output sample index of the next frame
     std::int64_t A = 0;             // outgoing head, sample index in x
     std::int64_t B = 0;             // incoming head, may lie outside x
