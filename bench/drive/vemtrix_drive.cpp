@@ -104,9 +104,11 @@ public:
         timer_.start(5);
     }
     double LongestMs() const { return static_cast<double>(longest_) / 1e6; }
-    // Starts a new measurement: gaps before now no longer count.
+    // Starts a new measurement: gaps before now no longer count, and the
+    // first gap runs from now, so a stall at the very start of a task (before
+    // the timer's first turn) counts too.
     void Restart() {
-        last_ = -1;
+        last_ = clock_.nsecsElapsed();
         longest_ = 0;
     }
 

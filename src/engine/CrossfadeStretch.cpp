@@ -2,6 +2,7 @@
 
 #include "engine/CrossfadeGains.h"
 #include "engine/ProgressPoints.h"
+#include "engine/SegmentWalk.h"
 #include "platform/ChunkedWork.h"
 #include "platform/CooperativeThread.h"
 #include "platform/FrameworkError.h"
@@ -37,45 +38,29 @@ constexpr std::int32_t kChunkFrames = std::int32_t{1} << 17;
 
 // The crossfade machine for a channel count and an algorithm fixed at
 // compile time, so that the per-frame work is the arithmetic and nothing
-// else. Its state is the whole of what one frame hands on to the next, so a
-// copy taken anywhere carries on exactly as the original would.
+// else: the frames of the walk from where it stands.
 template <int Ch, bool Revised>
 struct Stretcher {
-    // The run's constants.
     const float* x;
     float* y;
     std::int32_t sourcelen;
     std::int32_t last;
-    bool lengthening;
     bool shortening;
-    float L;
-    std::int32_t C;
-    std::int32_t P;
+    SegmentWalk<Ch> at;
 
-    // Where the machine is.
-    std::int32_t i = 0;             // output sample index of the next frame
-    std::int32_t A = 0;             // outgoing head, sample index in x
-    std::int32_t B = 0;             // incoming head, may lie outside x
-    std::int32_t fade = 0;          // samples made in this segment
-    std::int32_t frame = 0;         // frames made in this segment
-    std::int32_t segmentStart = 0;  // source frame of this segment
-    float target = 0;               // unrounded end of this segment
-    std::int32_t boundary = 0;      // output sample index where it ends
-
-    Stretcher(const Buffers& b, const StretchParameters& v)
-        : x(b.x), y(b.y), sourcelen(b.sourcelen), last(b.sourcelen - 1), lengthening(v.stretch.ToDouble() > 1.0),
-          shortening(v.stretch.ToDouble() < 1.0), L(v.segmentLength), C(v.cycle), P(v.stepLength),
-          B(v.incomingStart), target(v.firstTarget), boundary(v.firstBoundary) {}
+    Stretcher(const Buffers& b, const StretchParameters& v, const SegmentWalk<Ch>& from)
+        : x(b.x), y(b.y), sourcelen(b.sourcelen), last(b.sourcelen - 1), shortening(v.stretch.ToDouble() < 1.0),
+          at(from) {}
 
     // A head reads the source only inside it: 0 <= index <= sourcelen - 1.
-    bool in(std::int32_t index) const {
-        return static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(sourcelen);
+    bool in(std::int64_t index) const {
+        return static_cast<std::uint64_t>(index) < static_cast<std::uint64_t>(sourcelen);
     }
     // CLASSIC, shortening: a head past the end reads on from the start of the
     // source. Taking the index modulo the length keeps it inside the source
     // even when a short sound has left the head more than a whole length past
     // the end. Heads are whole frames, so index + 1 wraps with it.
-    bool wraps(std::int32_t index) const { return shortening && index > last && sourcelen > 0; }
+    bool wraps(std::int64_t index) const { return shortening && index > last && sourcelen > 0; }
 
     void mix(std::int32_t index, float outgoing, float incoming, bool recordPeak, float& peak) {
         const float value = clipped(outgoing + incoming);
@@ -85,7 +70,8 @@ struct Stretcher {
 
     // One output frame from both heads.
     void Frame(CrossfadeGains& gains, bool recordPeak, float& peak) {
-        const CrossfadeGains::Pair g = gains.At(fade, frame);
+        const CrossfadeGains::Pair g = gains.At(at.fade, at.frame);
+        const std::int64_t A = at.A, B = at.B;
         float out0 = 0.0f, in0 = 0.0f, out1 = 0.0f, in1 = 0.0f;
         if constexpr (Revised) {
             // Past either end a head reads silence.
@@ -113,62 +99,21 @@ struct Stretcher {
                 if constexpr (Ch == 2) in1 = x[(B + 1) % sourcelen] * g.incoming;
             }
         }
-        mix(i, out0, in0, recordPeak, peak);
-        if constexpr (Ch == 2) mix(i + 1, out1, in1, recordPeak, peak);
-        Skip(1);
+        mix(at.i, out0, in0, recordPeak, peak);
+        if constexpr (Ch == 2) mix(at.i + 1, out1, in1, recordPeak, peak);
+        at.Skip(1);
     }
 
-    // Moves on by `frames` frames of this segment without making them.
-    void Skip(std::int32_t frames) {
-        fade += frames * Ch;
-        frame += frames;
-        B += frames * Ch;
-        A += frames * Ch;
-        i += frames * Ch;
-    }
-
-    // A segment boundary: the outgoing head takes over where the incoming
-    // head stopped, and a new incoming head starts one cycle before
-    // (lengthening) or after the new segment start. The next frame is made
-    // in the new segment.
-    void Boundary() {
-        A = B;
-        segmentStart += P;
-        B = (lengthening ? segmentStart - C : segmentStart + C) * Ch;
-        target = target + L;
-        boundary = static_cast<std::int32_t>(static_cast<double>(Math::RoundOff(target)) * Ch);
-        fade = 0;
-        frame = 0;
+    // The frames from where the walk stands up to output index `stop`.
+    void Run(std::int32_t stop, CrossfadeGains& gains, bool recordPeak, float& peak) {
+        while (at.i < stop) {
+            if (at.i < at.boundary)
+                Frame(gains, recordPeak, peak);
+            else
+                at.Boundary();
+        }
     }
 };
-
-// Where the machine stands as each chunk's first frame is made: the frames
-// up to there are skipped a segment at a time, the boundaries done as the
-// frame loop does them. Every frame below destlen is made exactly once, so a
-// chunk starting on a frame is one well-defined state of the whole run.
-template <int Ch, bool Revised>
-std::vector<Stretcher<Ch, Revised>> chunkStarts(const Stretcher<Ch, Revised>& first, std::int32_t destlen) {
-    std::vector<Stretcher<Ch, Revised>> starts;
-    Stretcher<Ch, Revised> at = first;
-    std::int64_t next = 0;  // sample index of the next chunk's first frame
-    while (next < destlen) {
-        if (at.i >= at.boundary) {
-            at.Boundary();
-            continue;
-        }
-        // This segment's frames run up to its boundary or the end of the sound.
-        const std::int64_t segmentEnd = std::min<std::int64_t>(at.boundary, destlen);
-        while (next < segmentEnd) {
-            Stretcher<Ch, Revised> start = at;
-            start.Skip(static_cast<std::int32_t>((next - at.i) / Ch));
-            starts.push_back(start);
-            next += std::int64_t{kChunkFrames} * Ch;
-        }
-        if (segmentEnd >= destlen) break;
-        at.Skip(static_cast<std::int32_t>((segmentEnd - at.i) / Ch));
-    }
-    return starts;
-}
 
 template <int Ch, bool Revised>
 bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, float& peak, platform::Frontier* made) {
@@ -180,8 +125,15 @@ bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, 
 
     // The frames are made a chunk at a time on other cores, each chunk from
     // the state the run has there; each core keeps its own gains table and
-    // its own peak (the largest of them is the largest of all).
-    const std::vector<Stretcher<Ch, Revised>> starts = chunkStarts(Stretcher<Ch, Revised>(b, v), destlen);
+    // its own peak (the largest of them is the largest of all). Finding
+    // those states is a walk over every segment boundary, which a long
+    // sound with short segments makes long: it meets a cancel at the points
+    // the frame loop would have passed by then.
+    ProgressPoints progress;
+    std::vector<SegmentWalk<Ch>> starts;
+    if (!WalkSegmentStarts(SegmentWalk<Ch>(v), destlen, kChunkFrames, starts,
+                           [&progress](std::int32_t index) { return progress.CancelledBefore(index); }))
+        return false;
     const auto chunks = static_cast<std::int64_t>(starts.size());
     struct Lane {
         std::optional<CrossfadeGains> gains;
@@ -194,24 +146,18 @@ bool stretchLoop(const Buffers& b, const StretchParameters& v, bool recordPeak, 
              [made, destlen](std::int64_t doneChunks) {
                  if (made) made->Publish(std::min<std::int64_t>(doneChunks * kChunkFrames * Ch, destlen));
              }},
-        [&starts, chunks, end, D, recordPeak](std::int64_t chunk, Lane& lane) {
+        [&b, &v, &starts, chunks, end, D, recordPeak](std::int64_t chunk, Lane& lane) {
             if (!lane.gains) lane.gains.emplace(Revised, D);
-            Stretcher<Ch, Revised> at = starts[static_cast<std::size_t>(chunk)];
+            Stretcher<Ch, Revised> stretcher(b, v, starts[static_cast<std::size_t>(chunk)]);
             const std::int32_t stop = chunk + 1 < chunks ? starts[static_cast<std::size_t>(chunk + 1)].i : end;
             float lanePeak = lane.peak;
-            while (at.i < stop) {
-                if (at.i < at.boundary)
-                    at.Frame(*lane.gains, recordPeak, lanePeak);
-                else
-                    at.Boundary();
-            }
+            stretcher.Run(stop, *lane.gains, recordPeak, lanePeak);
             lane.peak = lanePeak;
         },
         [&](platform::LanedWork<Lane>& frames) {
             // The progress points fall where the frame loop has always put
             // them: at the first frame past each threshold, the bar at the
             // frames done.
-            ProgressPoints progress;
             const bool made = progress.FollowPoints(destlen, Ch, [&](std::int32_t i, std::int32_t) {
                 frames.WaitFor(chunkOf(i - Ch) + 1);
                 Module1.progbar = (static_cast<double>(i - Ch) / Ch) * progbarrate;

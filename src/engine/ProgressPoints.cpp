@@ -3,7 +3,9 @@
 #include "platform/NumberText.h"
 #include "shared/MainWindow.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -12,7 +14,10 @@ bool ProgressPoints::reached() {
         Module1.canceltask = false;
         return true;
     }
-    threshold_ += Module1.interval;
+    // Near the longest sound an index can count the next threshold would
+    // pass the largest index; there it stays, and no later point comes.
+    threshold_ = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{threshold_} + Module1.interval, std::numeric_limits<std::int32_t>::max()));
     ShowProgress();
     return false;
 }

@@ -24,6 +24,16 @@ public:
         return reached();
     }
 
+    // For work the run does before its loop passes its points: true when a
+    // cancel request is met at one of the points the loop would have passed
+    // before getting to `index`, the request then cleared. Neither the
+    // points nor the bar move; the loop shows them when it passes them.
+    bool CancelledBefore(std::int32_t index) {
+        if (index <= threshold_ || !Module1.canceltask) return false;
+        Module1.canceltask = false;
+        return true;
+    }
+
     // The last index that passes without a progress point; after CancelAt(i)
     // it is at least i.
     std::int32_t Threshold() const { return threshold_; }

@@ -1,6 +1,7 @@
 #include "engine/Resampler.h"
 
 #include "engine/ProgressPoints.h"
+#include "engine/StretchParameters.h"
 #include "platform/ChunkedWork.h"
 #include "platform/CooperativeThread.h"
 #include "platform/FrameworkError.h"
@@ -175,7 +176,7 @@ ResamplePlan PlanResample(platform::Currency resampleRatio, const platform::Samp
     const std::int32_t ch = plan.channels;
     plan.outputLength = Module1.sourcelen;
     if (resampleRatio.ToDouble() != 0.0) {
-        const double frames = std::ceil((static_cast<double>(Module1.sourcelen) / ch) * resampleRatio.ToDouble());
+        const double frames = ResampledFrames(Module1.sourcelen, ch, resampleRatio);
         plan.outputLength = static_cast<std::int32_t>(frames) * ch;
     }
     // The first output frame reads frame 0 of y and the last reads sample

@@ -1,6 +1,7 @@
 #include "engine/StretchParameters.h"
 
 #include "engine/BroltStepLen.h"
+#include "platform/FrameworkError.h"
 #include "platform/NumberText.h"
 #include "platform/SampleBuffer.h"
 #include "shared/MainWindow.h"
@@ -8,6 +9,7 @@
 #include "shared/Module1.h"
 
 #include <cmath>
+#include <limits>
 
 using platform::Currency;
 
@@ -26,7 +28,21 @@ constexpr double kPitchTable[49] = {
     2.12, 2.25, 2.38, 2.52, 2.67, 2.83, 3,    3.18, 3.37, 3.57, 3.78, 4,     // +13..+24
 };
 
+// A length in samples, refused before anything is made for it when it, and
+// the spare samples after it, are more than a sound's samples can count.
+std::int32_t countedSamples(double samples, std::int32_t spare = 0) {
+    if (samples + spare > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        throw platform::FrameworkError(
+            platform::error_number::kOutOfBounds,
+            QString("The processed sound would be too long: %1 samples").arg(static_cast<qint64>(samples)));
+    return static_cast<std::int32_t>(samples);
+}
+
 }  // namespace
+
+double ResampledFrames(std::int32_t sourcelen, std::int32_t ch, Currency resampleRatio) {
+    return std::ceil((static_cast<double>(sourcelen) / ch) * resampleRatio.ToDouble());
+}
 
 Currency PitchRatio(std::int32_t n) {
     if (n == 0 || n < -24 || n > 24) return Currency();
@@ -69,17 +85,22 @@ StretchParameters ComputeStretchParameters(Currency timeFactor, std::int32_t cyc
     // Output length: CLASSIC keeps the first frame and stretches the frames
     // after it; REVISED rounds the whole stretched length up.
     Currency F = Currency::FromDouble(static_cast<double>(sourcelen) / ch);
+    double stretched;
     if (!revised) {
         Currency t = Currency::FromDouble(F.ToDouble() - 1.0);
         t = t * s;
         t = Currency::FromDouble(t.ToDouble() + 1.0);
         t = Currency::FromDouble(std::floor(t.ToDouble()));
-        v.destlen = static_cast<std::int32_t>(t.ToDouble() * ch);
+        stretched = t.ToDouble() * ch;
     } else {
         Currency t = F * s;
         t = Currency::FromDouble(std::ceil(t.ToDouble()));
-        v.destlen = static_cast<std::int32_t>(t.ToDouble() * ch);
+        stretched = t.ToDouble() * ch;
     }
+    // Transposing, the resampler reads into two spare frames after the
+    // stretched sound and makes a sound of its own length.
+    v.destlen = countedSamples(stretched, n != 0 ? 2 * ch : 0);
+    if (n != 0 && r0.ToDouble() != 0.0) countedSamples(ResampledFrames(sourcelen, ch, r0) * ch);
 
     // Cycle length: a sound shorter than one cycle is one cycle, of at least
     // 20 frames.

@@ -32,8 +32,13 @@ struct StretchParameters {
 // an n outside -24..24 or for 0.
 platform::Currency PitchRatio(std::int32_t n);
 
+// The resampler's output length in whole frames: the source's frames times
+// the resample ratio, rounded up.
+double ResampledFrames(std::int32_t sourcelen, std::int32_t ch, platform::Currency resampleRatio);
+
 // Works the parameters out for a sound of `sourcelen` samples of `channels`
-// channels. Pure: touches no shared state and no control.
+// channels. Pure: touches no shared state and no control. A stretched or
+// resampled sound too long to count in samples is refused with an error.
 StretchParameters ComputeStretchParameters(platform::Currency timeFactor, std::int32_t cycleLength,
                                            std::int32_t transposition, bool revised,
                                            std::int32_t sourcelen, std::int32_t channels);

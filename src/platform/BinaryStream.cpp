@@ -37,13 +37,22 @@ BinaryStream::~BinaryStream() {
 }
 
 std::shared_ptr<BinaryStream> BinaryStream::Open(const FileRef& file) {
-    int fd = faults::Open(file.Path().c_str(), O_RDONLY | O_CLOEXEC, 0);
+    // Opened without waiting: a named pipe would otherwise hold the opening
+    // thread until something writes to it. Only a regular file is read.
+    int fd = faults::Open(file.Path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
     if (fd < 0) throw FrameworkError(error_number::kIO, systemMessage("Cannot open file"));
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const QString message = systemMessage("Cannot open file");
         faults::Close(fd);
-        throw FrameworkError(error_number::kIO, "Cannot open file: Is a directory");
+        throw FrameworkError(error_number::kIO, message);
     }
+    if (!S_ISREG(st.st_mode)) {
+        faults::Close(fd);
+        throw FrameworkError(error_number::kIO, S_ISDIR(st.st_mode) ? QString("Cannot open file: Is a directory")
+                                                                    : QString("Cannot open file: Not a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::shared_ptr<BinaryStream>(new BinaryStream(fd, Mode::kRead));
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 // SoundFile_Read: the choice of reader, the conversion of every sample
 // coding, progress, cancel and the failure exits.
@@ -293,7 +294,10 @@ TEST_F(SoundFileRead, AHeaderWithTimeButNoWholeFrameIsRefusedAsTooSmall) {
 }
 
 TEST_F(SoundFileRead, AFileThatCannotBeOpenedRaisesAnErrorAndLeavesNothingLoaded) {
-    for (const QString& path : {dir.Path("missing.wav"), dir.Root()}) {
+    // A named pipe with no writer would hold the window until one came.
+    const QString pipe = dir.Path("x.wav");
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    for (const QString& path : {dir.Path("missing.wav"), dir.Root(), pipe}) {
         SCOPED_TRACE(path.toStdString());
         Module1.f = platform::FileRef::FromQString(path);
         Module1.x = platform::NewSampleBuffer(4);

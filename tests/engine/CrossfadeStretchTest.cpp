@@ -1,8 +1,13 @@
 #include "engine/CrossfadeStretch.h"
 #include "engine/EngineFixture.h"
 #include "engine/StretchParameters.h"
+#include "platform/BackgroundThread.h"
+#include "platform/CooperativeThread.h"
 #include "shared/Math.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cmath>
 
 using engine::StretchParameters;
@@ -237,4 +242,50 @@ TEST_F(CrossfadeStretch, ProgressOfTheStageIsFramesDoneTimesTheRate) {
     Run(true, "150%", "1000", "0", true);
     EXPECT_EQ(window.button_Preview.history, (QStringList{"42%", "83%", "100%"}));
     EXPECT_NEAR(Module1.progbar, 59999 * (100.0 / 60000), 1e-9);
+}
+
+TEST_F(CrossfadeStretch, ACancelReachesALongStretchWhileItFindsWhereEachChunkStarts) {
+    // Raised two octaves at 2000 % with the shortest cycle: segments of 21
+    // frames over a quarter of a billion output frames. The stretched
+    // buffer's pages are fresh and untouched, so it costs no memory unless
+    // frames are made.
+    Load(3'400'000, 1, [](int frame, int) { return static_cast<float>(frame % 200 - 100) / 128.0f; });
+    window.option_Revised.value = false;
+    const StretchParameters v = engine::ComputeStretchParameters(Currency::FromInt(2000), 20, 24, false,
+                                                                 Module1.sourcelen, 1);
+    ASSERT_EQ(v.segmentLength, 21.0f);
+    Module1.destlen = v.destlen;
+    Module1.y = platform::NewSampleBuffer(static_cast<std::size_t>(v.destlen + 2) * 4);
+    Module1.interval = 50000;
+    Module1.progbarstep = 25.0;
+    Module1.progbarrate = Module1.progbarstep / v.destlen;
+
+    platform::Frontier made;
+    bool finished = true, clicked = false;
+    platform::CooperativeThread worker;
+    worker.SetBody([&] {
+        float peak = 0;
+        finished = engine::Stage_Stretch(v, 24, peak, &made);
+    });
+    // The busy button clicked at the event loop's first turn after the start.
+    QTimer click;
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        if (clicked || !worker.IsRunning()) return;
+        Module1.canceltask = clicked = true;
+    });
+    click.start(1);
+    worker.Run();
+    QElapsedTimer clock;
+    clock.start();
+    while (worker.IsRunning() && clock.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    ASSERT_FALSE(worker.IsRunning());
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(Module1.canceltask);
+    // Chunks are made only once every start is known, and the first point
+    // of the frame loop comes after the first chunk: nothing was made, so
+    // the cancel came while the starts were being found.
+    EXPECT_EQ(made.Reached(), 0);
+    EXPECT_TRUE(window.button_Save.history.isEmpty()) << "no progress shown before any frame was made";
 }

@@ -1,6 +1,7 @@
 #include "engine/EngineFixture.h"
 #include "engine/BroltStepLen.h"
 #include "engine/StretchParameters.h"
+#include "platform/FrameworkError.h"
 
 #include <cmath>
 
@@ -205,4 +206,47 @@ TEST_F(EngineFixture, ParameterStageMakesTheNewBufferWithSpareFramesWhenTranspos
     EXPECT_EQ(Module1.y->Size(), static_cast<std::size_t>(v.destlen + 4) * 4);
     EXPECT_EQ(At(Module1.y, v.destlen), 0.0f);
     EXPECT_EQ(At(Module1.y, v.destlen + 3), 0.0f);
+}
+
+TEST(StretchParameters, ASoundTooLongToCountIsRefusedWithItsLength) {
+    struct Row {
+        const char* what;
+        double T;
+        int n;
+        std::int32_t sourcelen, ch;
+        bool revised;
+        const char* samples;
+    } rows[] = {
+        {"28 M mono frames stretched 80 times", 2000, 24, 28'000'000, 1, false, "2239999921"},
+        {"14 M stereo frames stretched 80 times", 2000, 24, 28'000'000, 2, true, "2240000000"},
+        {"120 M frames stretched 20 times", 2000, 0, 120'000'000, 1, true, "2400000000"},
+        // Stretched 5 times, then resampled to 20 times the source.
+        {"120 M frames lowered two octaves at 2000 %", 2000, -24, 120'000'000, 1, true, "2400000000"},
+    };
+    for (const Row& row : rows) {
+        try {
+            ComputeStretchParameters(percent(row.T), 1000, row.n, row.revised, row.sourcelen, row.ch);
+            ADD_FAILURE() << row.what << ": not refused";
+        } catch (const platform::FrameworkError& error) {
+            EXPECT_EQ(error.Number(), platform::error_number::kOutOfBounds) << row.what;
+            EXPECT_EQ(error.Message().toStdString(),
+                      QString("The processed sound would be too long: %1 samples").arg(row.samples).toStdString())
+                << row.what;
+        }
+    }
+    // The longest sound an index counts is still made.
+    EXPECT_EQ(revised(2000, 1000, 0, 107'374'182, 1).destlen, 2'147'483'640);
+}
+
+TEST_F(EngineFixture, ARefusedRunKeepsTheSoundOfTheRunBefore) {
+    Load(1000, 1, [](int, int) { return 0.25f; });
+    Module1.progbarstep = 50.0;
+    engine::Stage_Parameters(percent(150), 1000, 0, true);
+    const auto kept = Module1.y;
+    const std::int32_t keptLength = Module1.destlen;
+    // The loader's length of a 28 M-frame sound, without its samples.
+    Module1.sourcelen = 28'000'000;
+    EXPECT_THROW(engine::Stage_Parameters(percent(2000), 1000, 24, false), platform::FrameworkError);
+    EXPECT_EQ(Module1.y, kept);
+    EXPECT_EQ(Module1.destlen, keptLength);
 }

@@ -3,6 +3,8 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <vector>
 #include <gtest/gtest.h>
@@ -85,6 +87,29 @@ TEST(BinaryStream, OpeningAMissingFileOrAFolderIsAnError) {
     EXPECT_THROW(BinaryStream::Open(FileRef(dir.Root().toStdString())), platform::FrameworkError);
     EXPECT_THROW(BinaryStream::Create(FileRef(dir.Path("no/such/folder.wav").toStdString())),
                  platform::FrameworkError);
+}
+
+TEST(BinaryStream, OnlyARegularFileIsOpenedAndOpeningNeverWaits) {
+    TempDir dir;
+    const QString pipe = dir.Path("x.wav");
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/null", dir.Path("null.wav").toLocal8Bit().constData()), 0);
+    struct Row {
+        QString path, message;
+    } rows[] = {
+        {pipe, "Cannot open file: Not a regular file"},  // no writer: opening it would wait for one
+        {dir.Path("null.wav"), "Cannot open file: Not a regular file"},
+        {dir.Root(), "Cannot open file: Is a directory"},
+    };
+    for (const Row& row : rows) {
+        try {
+            BinaryStream::Open(FileRef(row.path.toStdString()));
+            ADD_FAILURE() << row.path.toStdString() << " was opened";
+        } catch (const platform::FrameworkError& error) {
+            EXPECT_EQ(error.Number(), platform::error_number::kIO);
+            EXPECT_EQ(error.Message().toStdString(), row.message.toStdString());
+        }
+    }
 }
 
 TEST(BinaryStream, AFailedWriteIsRaisedNoLaterThanClose) {
