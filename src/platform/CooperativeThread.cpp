@@ -92,9 +92,8 @@ void yieldSlow() {
     try {
         fiber->back = std::move(fiber->back).resume();
     } catch (const ctx::detail::forced_unwind&) {
-        // Abandoned: the unwinding ends in a switch back to the abandoner.
+        // Abandoned: the body's frames unwind from here, on their fake stack.
         finishSwitch(fakeStack, &fiber->backBottom, &fiber->backSize);
-        startSwitch(nullptr, fiber->backBottom, fiber->backSize);
         throw;
     }
     finishSwitch(fakeStack, &fiber->backBottom, &fiber->backSize);
@@ -114,6 +113,11 @@ void CooperativeThread::Run() {
     fiber_ = std::make_unique<Fiber>();
     Fiber* fiber = fiber_.get();
     fiber->running = true;
+    // The entry runs its first lines between the two halves of a switch, when
+    // AddressSanitizer gives out no fake frames, and Boost's frames beneath it
+    // were made while the fiber was: only the body's frames live on the
+    // worker's fake stack, which goes at the last switch out, once none of
+    // them is left.
     fiber->worker = ctx::fiber(std::allocator_arg, RecordingStack{{}, fiber},
                                [this, fiber](ctx::fiber&& back) {
                                    finishSwitch(nullptr, &fiber->backBottom, &fiber->backSize);
@@ -121,6 +125,9 @@ void CooperativeThread::Run() {
                                    try {
                                        if (body_) body_();
                                    } catch (const ctx::detail::forced_unwind&) {
+                                       // Abandoned, and the body is unwound,
+                                       // its destructors' frames included.
+                                       startSwitch(nullptr, fiber->backBottom, fiber->backSize);
                                        throw;
                                    } catch (...) {
                                        fiber->error = std::current_exception();
