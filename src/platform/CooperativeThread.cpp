@@ -4,9 +4,25 @@
 #include <boost/context/fiber.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>
 
+// GCC names the sanitizer it builds for with a macro, clang with a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VEMTRIX_ASAN_FIBERS 1
+#elif defined(__SANITIZE_THREAD__)
+#define VEMTRIX_TSAN_FIBERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEMTRIX_ASAN_FIBERS 1
+#elif __has_feature(thread_sanitizer)
+#define VEMTRIX_TSAN_FIBERS 1
+#endif
+#endif
+
+#if defined(VEMTRIX_ASAN_FIBERS)
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
+#endif
+#if defined(VEMTRIX_TSAN_FIBERS)
+#include <sanitizer/tsan_interface.h>
 #endif
 
 namespace ctx = boost::context;
@@ -36,6 +52,11 @@ struct CooperativeThread::Fiber {
     int loopLevel = 0;  // event-loop depth at the last resume
     std::chrono::steady_clock::time_point sliceStart;
     std::exception_ptr error;
+#if defined(VEMTRIX_TSAN_FIBERS)
+    // ThreadSanitizer's records of the worker and of whoever resumed it.
+    void* tsanWorker = nullptr;
+    void* tsanBack = nullptr;
+#endif
 };
 
 namespace {
@@ -43,7 +64,7 @@ CooperativeThread::Fiber* current = nullptr;
 
 // AddressSanitizer must be told about each switch between stacks, or it
 // takes the worker's frames for overflows of the event loop's stack.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VEMTRIX_ASAN_FIBERS)
 void startSwitch(void** fakeStack, const void* bottom, std::size_t size) {
     __sanitizer_start_switch_fiber(fakeStack, bottom, size);
 }
@@ -53,6 +74,53 @@ void finishSwitch(void* fakeStack, const void** bottom, std::size_t* size) {
 #else
 void startSwitch(void**, const void*, std::size_t) {}
 void finishSwitch(void*, const void**, std::size_t*) {}
+#endif
+
+// ThreadSanitizer keeps a call stack for each fiber and must hear of a switch
+// right before the jump, or it reports a worker's frames as if the event loop
+// had called them. Each switch also orders all that ran before it before all
+// that runs after, as running on the one shared thread does.
+#if defined(VEMTRIX_TSAN_FIBERS)
+struct TsanFibers {
+    void* worker;
+    void* back;
+};
+TsanFibers tsanToWorker(CooperativeThread::Fiber& fiber) {
+    fiber.tsanBack = __tsan_get_current_fiber();
+    __tsan_switch_to_fiber(fiber.tsanWorker, 0);
+    return {fiber.tsanWorker, fiber.tsanBack};
+}
+void tsanToBack(const CooperativeThread::Fiber& fiber) { __tsan_switch_to_fiber(fiber.tsanBack, 0); }
+// A worker leaves for the last time (at its end or its unwinding) without
+// switching: the frames that return on the way out are its own. Its resumer
+// takes over once its stack is gone.
+void tsanWorkerGone(TsanFibers fibers) {
+    __tsan_switch_to_fiber(fibers.back, 0);
+    __tsan_destroy_fiber(fibers.worker);
+}
+// Making a fiber already runs the first lines of its stack: while one of
+// these lives, what runs is counted as the worker's.
+class TsanMakingWorker {
+public:
+    explicit TsanMakingWorker(CooperativeThread::Fiber& fiber) : back_(__tsan_get_current_fiber()) {
+        fiber.tsanWorker = __tsan_create_fiber(0);
+        __tsan_switch_to_fiber(fiber.tsanWorker, 0);
+    }
+    ~TsanMakingWorker() { __tsan_switch_to_fiber(back_, 0); }
+    TsanMakingWorker(const TsanMakingWorker&) = delete;
+    TsanMakingWorker& operator=(const TsanMakingWorker&) = delete;
+
+private:
+    void* back_;
+};
+#else
+struct TsanFibers {};
+TsanFibers tsanToWorker(CooperativeThread::Fiber&) { return {}; }
+void tsanToBack(const CooperativeThread::Fiber&) {}
+void tsanWorkerGone(TsanFibers) {}
+struct TsanMakingWorker {
+    explicit TsanMakingWorker(CooperativeThread::Fiber&) {}
+};
 #endif
 
 // The protected stack, remembering where it lies.
@@ -67,7 +135,7 @@ struct RecordingStack {
         return context;
     }
     void deallocate(ctx::stack_context& context) noexcept {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VEMTRIX_ASAN_FIBERS)
         // The frames the worker left by switching away never cleared their
         // redzones; pages the system hands out again at this address (a sound
         // buffer's) would look like a stack to AddressSanitizer.
@@ -89,12 +157,12 @@ void yieldSlow() {
     if (QThread::currentThread()->loopLevel() != fiber->loopLevel) return;
     void* fakeStack = nullptr;
     startSwitch(&fakeStack, fiber->backBottom, fiber->backSize);
+    tsanToBack(*fiber);
     try {
         fiber->back = std::move(fiber->back).resume();
     } catch (const ctx::detail::forced_unwind&) {
-        // Abandoned: the unwinding ends in a switch back to the abandoner.
+        // Abandoned: the body's frames unwind from here, on their fake stack.
         finishSwitch(fakeStack, &fiber->backBottom, &fiber->backSize);
-        startSwitch(nullptr, fiber->backBottom, fiber->backSize);
         throw;
     }
     finishSwitch(fakeStack, &fiber->backBottom, &fiber->backSize);
@@ -114,6 +182,12 @@ void CooperativeThread::Run() {
     fiber_ = std::make_unique<Fiber>();
     Fiber* fiber = fiber_.get();
     fiber->running = true;
+    [[maybe_unused]] const TsanMakingWorker making(*fiber);
+    // The entry runs its first lines between the two halves of a switch, when
+    // AddressSanitizer gives out no fake frames, and Boost's frames beneath it
+    // were made while the fiber was: only the body's frames live on the
+    // worker's fake stack, which goes at the last switch out, once none of
+    // them is left.
     fiber->worker = ctx::fiber(std::allocator_arg, RecordingStack{{}, fiber},
                                [this, fiber](ctx::fiber&& back) {
                                    finishSwitch(nullptr, &fiber->backBottom, &fiber->backSize);
@@ -121,6 +195,9 @@ void CooperativeThread::Run() {
                                    try {
                                        if (body_) body_();
                                    } catch (const ctx::detail::forced_unwind&) {
+                                       // Abandoned, and the body is unwound,
+                                       // its destructors' frames included.
+                                       startSwitch(nullptr, fiber->backBottom, fiber->backSize);
                                        throw;
                                    } catch (...) {
                                        fiber->error = std::current_exception();
@@ -143,7 +220,9 @@ void CooperativeThread::Abandon() {
     }
     void* fakeStack = nullptr;
     startSwitch(&fakeStack, fiber_->workerBottom, fiber_->workerSize);
+    const TsanFibers tsan = tsanToWorker(*fiber_);
     fiber_.reset();  // a suspended worker's stack unwinds here
+    tsanWorkerGone(tsan);
     finishSwitch(fakeStack, nullptr, nullptr);
 }
 
@@ -157,7 +236,9 @@ void CooperativeThread::resume() {
     detail::yieldCountdown = kCallsPerClockRead;
     void* fakeStack = nullptr;
     startSwitch(&fakeStack, fiber->workerBottom, fiber->workerSize);
+    const TsanFibers tsan = tsanToWorker(*fiber);
     fiber->worker = std::move(fiber->worker).resume();
+    if (!fiber->running) tsanWorkerGone(tsan);
     finishSwitch(fakeStack, nullptr, nullptr);
     current = previous;
     if (fiber->running) {

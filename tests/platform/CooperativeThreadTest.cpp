@@ -8,6 +8,17 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_THREAD__)
+#define VEMTRIX_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEMTRIX_TEST_TSAN 1
+#endif
+#endif
+#if defined(VEMTRIX_TEST_TSAN)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 using platform::CooperativeThread;
 
 namespace {
@@ -169,4 +180,61 @@ TEST(CooperativeThread, RunWhileRunningIsIgnoredAndTheThreadCanRunAgainAfterward
 TEST(CooperativeThread, YieldOutsideAWorkerDoesNothing) {
     for (int i = 0; i < 5000; ++i) platform::Yield();
     SUCCEED();
+}
+
+// Under ThreadSanitizer a worker runs as a fiber of its own, so a report on
+// its code shows the worker's stack, not the event loop's; the event loop is
+// itself again whenever the worker has yielded, ended or been abandoned, and
+// an abandoned worker's destructors still run as the worker.
+TEST(CooperativeThread, ThreadSanitizerFollowsEverySwitch) {
+#if defined(VEMTRIX_TEST_TSAN)
+    void* const loop = __tsan_get_current_fiber();
+    void* onLoopMeanwhile = nullptr;
+    void* firstSlice = nullptr;
+    void* afterYielding = nullptr;
+    bool loopRan = false;
+    CooperativeThread ending;
+    ending.SetBody([&] {
+        firstSlice = __tsan_get_current_fiber();
+        QTimer::singleShot(0, [&] {
+            onLoopMeanwhile = __tsan_get_current_fiber();
+            loopRan = true;
+        });
+        while (!loopRan) platform::YieldIfSliceUsed();
+        afterYielding = __tsan_get_current_fiber();
+    });
+    ending.Run();
+    runUntilStopped(ending);
+    EXPECT_FALSE(ending.IsRunning());
+    EXPECT_NE(firstSlice, nullptr);
+    EXPECT_NE(firstSlice, loop);
+    EXPECT_EQ(afterYielding, firstSlice);
+    EXPECT_EQ(onLoopMeanwhile, loop);
+    EXPECT_EQ(__tsan_get_current_fiber(), loop) << "after the worker ended";
+
+    struct Record {
+        void** where;
+        ~Record() { *where = __tsan_get_current_fiber(); }
+    };
+    void* parked = nullptr;
+    void* unwinding = nullptr;
+    CooperativeThread abandoned;
+    abandoned.SetBody([&] {
+        Record record{&unwinding};
+        parked = __tsan_get_current_fiber();
+        for (;;) platform::YieldIfSliceUsed();
+    });
+    abandoned.Run();
+    QElapsedTimer clock;
+    clock.start();
+    while (parked == nullptr && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_NE(parked, nullptr);
+    EXPECT_EQ(__tsan_get_current_fiber(), loop) << "while the worker is suspended";
+    abandoned.Abandon();
+    EXPECT_NE(parked, loop);
+    EXPECT_EQ(unwinding, parked);
+    EXPECT_EQ(__tsan_get_current_fiber(), loop) << "after the worker was abandoned";
+#else
+    GTEST_SKIP() << "only under ThreadSanitizer";
+#endif
 }
