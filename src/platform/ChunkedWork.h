@@ -27,7 +27,9 @@ namespace platform {
 class ChunkedWork {
 public:
     // Told, on the thread that finished a chunk, each time the run of done
-    // chunks from the first grows: its new length.
+    // chunks from the first grows: its new length. It is told under the
+    // lock the waiting worker takes, so it must not block: no allocation,
+    // no system call.
     using Advance = std::function<void(std::int64_t doneChunks)>;
     struct Plan {
         std::int64_t chunks = 0;

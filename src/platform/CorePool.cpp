@@ -59,19 +59,16 @@ bool CorePool::Run(std::function<void()> task) {
     Tasks one;
     one.push_back({std::move(task), 0});
     std::uint64_t mine = 0;
+    bool served = false;
     {
         std::lock_guard lock(mutex_);
         mine = one.front().number = ++handed_;
-        const bool served = tasks_.size() < idle_ + starting_;
+        served = tasks_.size() < idle_ + starting_;
         tasks_.splice(tasks_.end(), one);
         if (!served) ++starting_;  // this task's own thread, started below
-        if (served) {
-            wake_.notify_one();
-            return true;
-        }
     }
     wake_.notify_one();
-    if (startThread()) return true;
+    if (served || startThread()) return true;
     {
         // Without a thread of its own the task might wait for ever behind
         // work that waits for it: unless a thread has taken it meanwhile, it
