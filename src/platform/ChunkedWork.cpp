@@ -88,9 +88,17 @@ void ChunkedWork::workHere(std::int64_t n) {
     // In order, one chunk between two looks at the event loop: the same
     // work, chunk by chunk, as the threads would have done.
     while (Done() < n) {
+        // No thread runs, so the work's state is this thread's alone. A
+        // chunk that failed stays undone: asked again, the work fails again.
+        if (error_) std::rethrow_exception(error_);
         if (stop_.load()) throw std::logic_error("chunked work stopped before it was done");
         const std::int64_t chunk = next_.fetch_add(1);
-        work_(chunk, 0);
+        try {
+            work_(chunk, 0);
+        } catch (...) {
+            error_ = std::current_exception();
+            throw;
+        }
         finished(chunk);
         YieldIfSliceUsed();
     }

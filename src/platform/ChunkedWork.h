@@ -83,8 +83,7 @@ private:
     const std::int64_t window_;
     const Advance advance_;
     std::function<void(std::int64_t, unsigned)> work_;
-    unsigned started_ = 0;  // threads running work_; the waiter's own
-
+    unsigned started_ = 0;  // lanes given a thread; read by the owner only
     std::unique_ptr<bool[]> done_;            // under the mutex
     std::atomic<std::int64_t> contiguous_{0};  // chunks done from the first
     std::atomic<std::int64_t> next_{0};

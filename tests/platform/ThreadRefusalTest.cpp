@@ -83,7 +83,7 @@ TEST(ThreadRefusal, AChunkedWorkStillDoesEveryChunk) {
 }
 
 // With no thread at all, the chunks are done by the waiter, and a chunk's
-// error reaches it as it would from a thread.
+// error reaches it as it would from a thread, each time it asks.
 TEST(ThreadRefusal, WithoutThreadsTheWaiterDoesTheChunksAndMeetsTheirErrors) {
     faults::Scope plan;
     faults::RefuseThreads();
@@ -97,13 +97,23 @@ TEST(ThreadRefusal, WithoutThreadsTheWaiterDoesTheChunksAndMeetsTheirErrors) {
         [](LanedWork<Tally>& work) { work.WaitForAll(); });
     EXPECT_EQ(elsewhere.load(), 0);
 
-    EXPECT_THROW(RunChunked<Tally>(
-                     {.chunks = 40, .lanes = 4},
-                     [](std::int64_t chunk, Tally&) {
-                         if (chunk == 17) throw std::runtime_error("chunk 17 failed");
-                     },
-                     [](LanedWork<Tally>& work) { work.WaitForAll(); }),
-                 std::runtime_error);
+    int raised = 0;
+    RunChunked<Tally>(
+        {.chunks = 40, .lanes = 4},
+        [](std::int64_t chunk, Tally&) {
+            if (chunk == 17) throw std::runtime_error("chunk 17 failed");
+        },
+        [&](LanedWork<Tally>& work) {
+            for (int asked = 0; asked < 2; ++asked) {
+                try {
+                    work.WaitForAll();
+                } catch (const std::runtime_error&) {
+                    ++raised;
+                }
+            }
+            EXPECT_EQ(work.Done(), 17);
+        });
+    EXPECT_EQ(raised, 2);
 }
 
 // A follower refused its thread runs on the waiter, whole, when first waited
