@@ -155,10 +155,6 @@ void CheckAllocation(std::size_t bytes) {
     throw std::bad_alloc();
 }
 
-}  // namespace platform::faults
-
-namespace platform::faults {
-
 bool ThreadStartRefused() {
     if (!threadsPlanned.load(std::memory_order_relaxed)) return false;
     if (threadsSpared.load() > 0) {
