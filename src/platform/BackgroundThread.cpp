@@ -2,6 +2,7 @@
 
 #include "platform/CooperativeThread.h"
 
+#include <boost/context/fiber.hpp>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -14,18 +15,26 @@ constexpr std::chrono::microseconds kNap{300};
 // A waiting body looks more often: the work before it moves on in steps of
 // about a millisecond.
 constexpr std::chrono::microseconds kBodyNap{40};
+// Set while this thread runs a body that could have no thread of its own: the
+// body is then on a worker, which must give the event loop its turns.
+thread_local bool onWorker = false;
 }  // namespace
 
-BackgroundThread::BackgroundThread(Body body) {
-    task_.Run([this, body = std::move(body)] {
-        try {
-            body(stop_);
-        } catch (...) {
-            std::lock_guard lock(mutex_);
-            error_ = std::current_exception();
-        }
-        ended_.store(true, std::memory_order_release);
-    });
+BackgroundThread::BackgroundThread(Body body) : body_(std::move(body)) {
+    here_ = !task_.Run([this] { runBody(); });
+}
+
+void BackgroundThread::runBody() {
+    try {
+        body_(stop_);
+    } catch (const boost::context::detail::forced_unwind&) {
+        throw;  // a worker abandoned at quit, unwinding through the body
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        error_ = std::current_exception();
+    }
+    body_ = nullptr;
+    ended_.store(true, std::memory_order_release);
 }
 
 BackgroundThread::~BackgroundThread() { Stop(); }
@@ -36,23 +45,41 @@ void BackgroundThread::Stop() {
 }
 
 void BackgroundThread::WaitFor(const Frontier& frontier, std::int64_t samples) {
+    if (here_ && frontier.Reached() < samples && !ended_.load() && !stop_.load()) {
+        const bool outer = onWorker;
+        onWorker = true;
+        try {
+            runBody();
+        } catch (...) {
+            onWorker = outer;
+            throw;
+        }
+        onWorker = outer;
+    }
     while (frontier.Reached() < samples) {
         if (ended_.load(std::memory_order_acquire)) {
-            std::lock_guard lock(mutex_);
-            if (error_) std::rethrow_exception(error_);
+            std::exception_ptr error;
+            {
+                std::lock_guard lock(mutex_);
+                error = error_;
+            }
+            if (error) std::rethrow_exception(error);
             // The body may have published its last step just before it ended.
             if (frontier.Reached() >= samples) return;
             throw std::logic_error("background work ended before it was done");
         }
+        if (here_) throw std::logic_error("background work stopped before it was done");
         std::this_thread::sleep_for(kNap);
         YieldIfSliceUsed();
     }
 }
 
 bool BackgroundThread::Await(const Frontier& frontier, std::int64_t samples, const std::atomic<bool>& stop) {
+    if (onWorker) YieldIfSliceUsed();
     while (frontier.Reached() < samples) {
         if (stop.load(std::memory_order_relaxed)) return false;
         std::this_thread::sleep_for(kBodyNap);
+        if (onWorker) YieldIfSliceUsed();
     }
     return !stop.load(std::memory_order_relaxed);
 }

@@ -30,6 +30,11 @@ private:
 // follows and publishes, its results), never by a reference into its owner
 // or a caller: whatever order its owners go in, nothing it touches is gone
 // before it ends.
+//
+// When the system refuses the thread, the body runs on the worker instead,
+// whole, the first time the worker waits for it; by then the work it
+// follows has been done (the stages wait for each other in order), and the
+// body gives the event loop its turns while it runs.
 class BackgroundThread {
 public:
     // body(stop) runs at once; it should return soon after `stop` is set.
@@ -51,6 +56,10 @@ public:
     static bool Await(const Frontier& frontier, std::int64_t samples, const std::atomic<bool>& stop);
 
 private:
+    void runBody();
+
+    Body body_;  // let go by whoever ran it, as soon as it ends
+    bool here_ = false;  // refused a thread: the worker runs the body
     std::atomic<bool> stop_{false};
     std::atomic<bool> ended_{false};
     std::mutex mutex_;

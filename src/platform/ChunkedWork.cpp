@@ -32,7 +32,9 @@ ChunkedWork::~ChunkedWork() { Stop(); }
 void ChunkedWork::Start(std::function<void(std::int64_t chunk, unsigned lane)> work) {
     work_ = std::move(work);
     try {
-        for (unsigned lane = 0; lane < lanes_; ++lane) tasks_.Run([this, lane] { run(lane); });
+        // A refused thread leaves the chunks to the lanes already running; a
+        // lane's number is its place in that run, so the first refusal ends it.
+        while (started_ < lanes_ && tasks_.Run([this, lane = started_] { run(lane); })) ++started_;
     } catch (...) {
         Stop();
         throw;
@@ -66,15 +68,39 @@ void ChunkedWork::run(unsigned lane) {
             changed_.notify_all();
             return;
         }
-        std::lock_guard lock(mutex_);
-        done_[static_cast<std::size_t>(chunk)] = true;
-        std::int64_t contiguous = contiguous_.load(std::memory_order_relaxed);
-        if (contiguous == chunk) {
-            while (contiguous < chunks_ && done_[static_cast<std::size_t>(contiguous)]) ++contiguous;
-            contiguous_.store(contiguous, std::memory_order_release);
-            if (advance_) advance_(contiguous);
+        finished(chunk);
+    }
+}
+
+void ChunkedWork::finished(std::int64_t chunk) {
+    std::lock_guard lock(mutex_);
+    done_[static_cast<std::size_t>(chunk)] = true;
+    std::int64_t contiguous = contiguous_.load(std::memory_order_relaxed);
+    if (contiguous == chunk) {
+        while (contiguous < chunks_ && done_[static_cast<std::size_t>(contiguous)]) ++contiguous;
+        contiguous_.store(contiguous, std::memory_order_release);
+        if (advance_) advance_(contiguous);
+    }
+    changed_.notify_all();
+}
+
+void ChunkedWork::workHere(std::int64_t n) {
+    // In order, one chunk between two looks at the event loop: the same
+    // work, chunk by chunk, as the threads would have done.
+    while (Done() < n) {
+        // No thread runs, so the work's state is this thread's alone. A
+        // chunk that failed stays undone: asked again, the work fails again.
+        if (error_) std::rethrow_exception(error_);
+        if (stop_.load()) throw std::logic_error("chunked work stopped before it was done");
+        const std::int64_t chunk = next_.fetch_add(1);
+        try {
+            work_(chunk, 0);
+        } catch (...) {
+            error_ = std::current_exception();
+            throw;
         }
-        changed_.notify_all();
+        finished(chunk);
+        YieldIfSliceUsed();
     }
 }
 
@@ -82,14 +108,19 @@ std::int64_t ChunkedWork::Done() { return contiguous_.load(std::memory_order_acq
 
 void ChunkedWork::WaitFor(std::int64_t n) {
     n = std::min(n, chunks_);
+    if (started_ == 0) return workHere(n);
     while (Done() < n) {
+        // Raising allocates: done after the mutex is let go.
+        std::exception_ptr error;
+        bool stopped = false;
         {
             std::unique_lock lock(mutex_);
-            if (error_) std::rethrow_exception(error_);
-            changed_.wait_for(lock, kNap);
-            if (error_) std::rethrow_exception(error_);
-            if (stop_.load()) throw std::logic_error("chunked work stopped before it was done");
+            if (!error_) changed_.wait_for(lock, kNap);
+            error = error_;
+            stopped = stop_.load();
         }
+        if (error) std::rethrow_exception(error);
+        if (stopped && Done() < n) throw std::logic_error("chunked work stopped before it was done");
         YieldIfSliceUsed();
     }
 }

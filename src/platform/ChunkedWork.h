@@ -27,7 +27,9 @@ namespace platform {
 class ChunkedWork {
 public:
     // Told, on the thread that finished a chunk, each time the run of done
-    // chunks from the first grows: its new length.
+    // chunks from the first grows: its new length. It is told under the
+    // lock the waiting worker takes, so it must not block: no allocation,
+    // no system call.
     using Advance = std::function<void(std::int64_t doneChunks)>;
     struct Plan {
         std::int64_t chunks = 0;
@@ -62,19 +64,26 @@ protected:
     explicit ChunkedWork(const Plan& plan);
     ~ChunkedWork();
     // Starts the threads: work(chunk, lane) for every chunk, `lane` telling
-    // the threads apart. Should a thread fail to start, those already
-    // started are stopped and joined before the error goes on.
+    // the threads apart. The threads the system refuses are done without;
+    // with none at all, the waiter does each chunk itself as it waits for it,
+    // as lane 0. Should the start fail otherwise, the threads already started
+    // are stopped and joined before the error goes on.
     void Start(std::function<void(std::int64_t chunk, unsigned lane)> work);
     unsigned LaneCount() const { return lanes_; }
 
 private:
     void run(unsigned lane);
+    // Records a chunk as done and tells the advance.
+    void finished(std::int64_t chunk);
+    // Without threads: does chunks here until the first n are done.
+    void workHere(std::int64_t n);
 
     const std::int64_t chunks_;
     const unsigned lanes_;
     const std::int64_t window_;
     const Advance advance_;
     std::function<void(std::int64_t, unsigned)> work_;
+    unsigned started_ = 0;  // lanes given a thread; read by the owner only
     std::unique_ptr<bool[]> done_;            // under the mutex
     std::atomic<std::int64_t> contiguous_{0};  // chunks done from the first
     std::atomic<std::int64_t> next_{0};

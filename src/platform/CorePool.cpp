@@ -1,8 +1,11 @@
 #include "platform/CorePool.h"
 
+#include "platform/FaultInjection.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <sys/resource.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace platform {
@@ -15,8 +18,17 @@ CorePool& CorePool::Instance() {
 }
 
 CorePool::CorePool(unsigned threads) {
-    std::lock_guard lock(mutex_);
-    for (unsigned k = 0; k < threads; ++k) startThread();
+    for (unsigned k = 0; k < threads; ++k) {
+        {
+            std::lock_guard lock(mutex_);
+            ++starting_;
+        }
+        if (!startThread()) break;  // a limit reached: the pool makes do with what it has
+    }
+    // Every thread waits for work before the first task comes, or that task
+    // would start a thread of its own in the middle of a run.
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [this] { return starting_ == 0; });
 }
 
 CorePool::~CorePool() {
@@ -28,24 +40,45 @@ CorePool::~CorePool() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void CorePool::startThread() { threads_.emplace_back([this] { serve(); }); }
+bool CorePool::startThread() {
+    std::list<std::thread> started;
+    try {
+        started.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
+        std::lock_guard lock(mutex_);
+        if (--starting_ == 0) ready_.notify_all();
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    threads_.splice(threads_.end(), started);
+    return true;
+}
 
-void CorePool::Run(std::function<void()> task) {
+bool CorePool::Run(std::function<void()> task) {
+    if (faults::ThreadStartRefused()) return false;
+    Tasks one;
+    one.push_back({std::move(task), 0});
+    std::uint64_t mine = 0;
+    bool served = false;
     {
         std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-        if (tasks_.size() > idle_) {
-            try {
-                startThread();
-            } catch (...) {
-                // Without a thread of its own the task might wait for ever
-                // behind work that waits for it: it is not taken.
-                tasks_.pop_back();
-                throw;
-            }
-        }
+        mine = one.front().number = ++handed_;
+        served = tasks_.size() < idle_ + starting_;
+        tasks_.splice(tasks_.end(), one);
+        if (!served) ++starting_;  // this task's own thread, started below
     }
     wake_.notify_one();
+    if (served || startThread()) return true;
+    {
+        // Without a thread of its own the task might wait for ever behind
+        // work that waits for it: unless a thread has taken it meanwhile, it
+        // is handed back.
+        std::lock_guard lock(mutex_);
+        const auto at = std::find_if(tasks_.begin(), tasks_.end(), [mine](const Task& t) { return t.number == mine; });
+        if (at == tasks_.end()) return true;
+        one.splice(one.end(), tasks_, at);
+    }
+    return false;  // the task goes here, outside the mutex
 }
 
 void CorePool::serve() {
@@ -55,30 +88,37 @@ void CorePool::serve() {
     const int nice = ::getpriority(PRIO_PROCESS, 0);
     if (errno == 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(nice + 5, 19));
     std::unique_lock lock(mutex_);
+    ++idle_;
+    if (--starting_ == 0) ready_.notify_all();
     for (;;) {
-        ++idle_;
         wake_.wait(lock, [this] { return quitting_ || !tasks_.empty(); });
         --idle_;
         if (tasks_.empty()) return;  // quitting, nothing left
-        std::function<void()> task = std::move(tasks_.front());
-        tasks_.pop_front();
+        Tasks taken;
+        taken.splice(taken.end(), tasks_, tasks_.begin());
         lock.unlock();
         try {
-            task();
+            taken.front().run();
         } catch (...) {
             // Tasks hand their errors to their owners; nothing may end a pool thread.
         }
+        // What the task held is let go before the mutex is taken again: a
+        // thread's first free may map memory, and the system can make that
+        // wait for other threads' page faults.
+        taken.clear();
         lock.lock();
+        ++idle_;
     }
 }
 
-void TaskGroup::Run(std::function<void()> task) {
+bool TaskGroup::Run(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         ++running_;
     }
+    bool taken = false;
     try {
-        CorePool::Instance().Run([this, task = std::move(task)]() mutable {
+        taken = CorePool::Instance().Run([this, task = std::move(task)]() mutable {
             try {
                 task();
             } catch (...) {
@@ -91,6 +131,8 @@ void TaskGroup::Run(std::function<void()> task) {
         finish();
         throw;
     }
+    if (!taken) finish();
+    return taken;
 }
 
 void TaskGroup::finish() {

@@ -2,11 +2,10 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace platform {
 
@@ -16,26 +15,49 @@ namespace platform {
 // in the middle of a run, threads would hold the event loop up for tens of
 // milliseconds. A task that finds no idle thread gets a new one, so work
 // that waits for other work can never starve it of a thread.
+//
+// The system may refuse a thread (a process or cgroup limit). That is never
+// an error: the pool goes on with the threads it has, and a task that can
+// have no thread of its own is handed back, for its owner to do the work
+// some other way.
+//
+// The window waits on the pool's mutex, so nothing under it may block in the
+// system: threads are started, and tasks made and destroyed, outside it.
 class CorePool {
 public:
     static CorePool& Instance();
-    void Run(std::function<void()> task);
+    // True when the task was taken; false when it needed a new thread and
+    // the system refused one (the task is then dropped without running).
+    [[nodiscard]] bool Run(std::function<void()> task);
 
     CorePool(const CorePool&) = delete;
     CorePool& operator=(const CorePool&) = delete;
 
 private:
+    struct Task {
+        std::function<void()> run;
+        std::uint64_t number;  // tells a task apart from a later one at the same address
+    };
+    using Tasks = std::list<Task>;
+
     explicit CorePool(unsigned threads);
     ~CorePool();
-    void startThread();
+    // Starts one more thread; false when the system refuses it. Called
+    // without the mutex, with one start counted in starting_.
+    bool startThread();
     void serve();
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
+    std::condition_variable ready_;
+    // Tasks move between lists by splicing, which neither allocates nor frees.
+    Tasks tasks_;
     unsigned idle_ = 0;
+    // Threads asked for that have not yet waited for a task: each will take one.
+    unsigned starting_ = 0;
+    std::uint64_t handed_ = 0;  // tasks taken so far
     bool quitting_ = false;
-    std::vector<std::thread> threads_;
+    std::list<std::thread> threads_;
 };
 
 // Tasks handed to the pool by one owner, who can wait for all of them.
@@ -46,9 +68,11 @@ public:
     TaskGroup(const TaskGroup&) = delete;
     TaskGroup& operator=(const TaskGroup&) = delete;
 
-    void Run(std::function<void()> task);
+    // False when the task could have no thread (it then never runs): the
+    // owner does without it.
+    [[nodiscard]] bool Run(std::function<void()> task);
     // Blocks until every task run so far has returned and let go of what it
-    // held. A task that cannot be started raises its error here, in Run.
+    // held.
     void Wait();
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/FaultInjection.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
@@ -28,6 +29,12 @@ struct Plan {
 };
 
 Plan plan;
+
+// Read by whichever thread hands a task to the pool.
+std::atomic<int> threadsSpared{0};
+std::atomic<int> threadsRefused{0};  // left to refuse; negative: all
+std::atomic<bool> threadsPlanned{false};
+std::atomic<int> threadsInjected{0};
 
 void update() {
     plan.any = plan.reads || plan.writes || plan.openReadError != 0 || plan.openWriteError != 0 ||
@@ -78,9 +85,21 @@ void BeforeNextWrite(std::function<void()> action) {
     update();
 }
 
-void Clear() { plan = Plan{}; }
+void RefuseThreads(int spared, int count) {
+    threadsSpared.store(spared);
+    threadsRefused.store(count);
+    threadsPlanned.store(count != 0);
+}
 
-int FailuresInjected() { return plan.injected; }
+void Clear() {
+    plan = Plan{};
+    threadsPlanned.store(false);
+    threadsSpared.store(0);
+    threadsRefused.store(0);
+    threadsInjected.store(0);
+}
+
+int FailuresInjected() { return plan.injected + threadsInjected.load(); }
 
 int Open(const char* path, int flags, mode_t mode) {
     if (plan.any) {
@@ -134,6 +153,19 @@ void CheckAllocation(std::size_t bytes) {
     }
     ++plan.injected;
     throw std::bad_alloc();
+}
+
+bool ThreadStartRefused() {
+    if (!threadsPlanned.load(std::memory_order_relaxed)) return false;
+    if (threadsSpared.load() > 0) {
+        threadsSpared.fetch_sub(1);
+        return false;
+    }
+    const int left = threadsRefused.load();
+    if (left == 0) return false;
+    if (left > 0) threadsRefused.store(left - 1);
+    threadsInjected.fetch_add(1);
+    return true;
 }
 
 }  // namespace platform::faults

@@ -5,12 +5,12 @@
 #include <functional>
 #include <sys/types.h>
 
-// Planned failures of the system calls under the file streams and of the
-// sample buffers' allocation, so that the error roads can be walked on
-// purpose: a disk that fills up, a file that stops reading, a folder that
-// refuses a new file, memory that runs out. Nothing is planned unless a
-// caller plans it; the program itself never does. The calls below then cost
-// one test of a flag each.
+// Planned failures of the system calls under the file streams, of the
+// sample buffers' allocation and of thread starts, so that the error roads
+// can be walked on purpose: a disk that fills up, a file that stops reading,
+// a folder that refuses a new file, memory that runs out, a thread limit
+// reached. Nothing is planned unless a caller plans it; the program itself
+// never does. The calls below then cost one test of a flag each.
 namespace platform::faults {
 
 // Reads through the file streams fail with `error` once `bytes` more bytes
@@ -32,6 +32,10 @@ void FailAllocations(std::size_t bytes, int spared = 0);
 // reaches the system: the moment a file is open and half written, when a
 // folder can vanish or a disk be pulled.
 void BeforeNextWrite(std::function<void()> action);
+// Tasks handed to the pool of threads find no thread for them, as when the
+// system refuses to start one (a thread limit), after `spared` have been let
+// through: `count` of them, or every one when `count` is negative.
+void RefuseThreads(int spared = 0, int count = -1);
 // Removes every planned failure.
 void Clear();
 // How many calls a planned failure has hit since the last Clear().
@@ -54,5 +58,7 @@ ssize_t Pwrite(int fd, const void* buffer, std::size_t count, off_t offset);
 int Close(int fd);
 // Raises std::bad_alloc when a failure is planned for a buffer of `bytes`.
 void CheckAllocation(std::size_t bytes);
+// True when a task handed to the pool is to find no thread.
+bool ThreadStartRefused();
 
 }  // namespace platform::faults

@@ -44,7 +44,21 @@ PageWarming::PageWarming(std::uint8_t* start, std::size_t bytes) {
             }
         }
     };
-    for (unsigned k = 0; k < count; ++k) tasks_.Run(warm);
+    try {
+        for (unsigned k = 0; k < count; ++k) {
+            // Warming is only a help: refused a thread, it stops at once
+            // rather than leave the whole range to fewer threads, which the
+            // owner would then wait for. Those started end within a step.
+            if (!tasks_.Run(warm)) {
+                range_->stop.store(true, std::memory_order_relaxed);
+                tasks_.Wait();
+                return;
+            }
+        }
+    } catch (...) {
+        range_->stop.store(true, std::memory_order_relaxed);
+        throw;
+    }
 #else
     (void)start;
     (void)bytes;

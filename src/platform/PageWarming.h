@@ -17,7 +17,8 @@ namespace platform {
 class PageWarming {
 public:
     // Starts warming [start, start + bytes). Nothing is started where the
-    // system cannot warm pages ahead (the buffer then fills as before).
+    // system cannot warm pages ahead, nor kept where it refuses a thread
+    // (the buffer then fills as before).
     PageWarming(std::uint8_t* start, std::size_t bytes);
     // Stops the threads and waits for them: the pages may be given back after.
     ~PageWarming();
