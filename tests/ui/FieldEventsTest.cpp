@@ -1,6 +1,7 @@
 // How Qt's events reach the parameter fields' hooks: keys with their codes
 // before the field acts, focus in and out, text changes and mouse presses.
 #include "support/WindowTest.h"
+#include "support/XDisplay.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -231,11 +232,23 @@ TEST_F(FieldEvents, NothingInAFieldReadsOrWritesTheClipboard) {
     }
 }
 
-TEST_F(FieldEvents, SelectingWithTheKeyboardLeavesTheSelectionClipboardAlone) {
-    // Only a platform with a selection clipboard (X11) can show it; run with
-    //   xvfb-run -a env QT_QPA_PLATFORM=xcb build/tests/test_ui --gtest_filter='FieldEvents.*'
+namespace {
+
+// Only a platform with a selection clipboard (X11) can show what a field
+// does with it.
+class FieldEventsOnX : public FieldEvents {
+protected:
+    void SetUp() override {
+        if (!OnXDisplay()) GTEST_SKIP() << kNeedsXDisplay;
+        FieldEvents::SetUp();
+        ASSERT_TRUE(QApplication::clipboard()->supportsSelection());
+    }
+};
+
+}  // namespace
+
+TEST_F(FieldEventsOnX, SelectingWithTheKeyboardLeavesTheSelectionClipboardAlone) {
     QClipboard& clipboard = *QApplication::clipboard();
-    if (!clipboard.supportsSelection()) GTEST_SKIP() << "no selection clipboard on this platform";
     ui::EditField& field = w().EditField2();
     field.KeyDown = [](const QString&) { return false; };
     field.SetText("123");
