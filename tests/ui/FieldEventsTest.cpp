@@ -1,5 +1,6 @@
 // How Qt's events reach the parameter fields' hooks: keys with their codes
 // before the field acts, focus in and out, text changes and mouse presses.
+#include "support/OtherXClient.h"
 #include "support/WindowTest.h"
 #include "support/XDisplay.h"
 
@@ -324,4 +325,60 @@ TEST_F(FieldEvents, APressNotTakenGetsNoMouseUpAndADisabledFieldNoMouseDown) {
     field.setEnabled(false);
     QTest::mouseClick(&field, Qt::LeftButton);
     EXPECT_EQ(downs, 1);
+}
+
+namespace {
+
+struct ChordRow {
+    const char* name;
+    int first, second;  // X's buttons: 1 left, 2 middle
+    bool firstUpFirst;  // released in the order pressed, or the other way
+};
+
+}  // namespace
+
+TEST_F(FieldEventsOnX, MouseChordsNeitherPasteTheSelectionNorCopyToIt) {
+    // Real buttons through the X server, on every field with the window's
+    // own handlers: every press starts a drag, and no release pastes the X
+    // selection into the field or copies the field's selection to it.
+    OtherXClient other;
+    ASSERT_TRUE(other.Connected());
+    QClipboard& clipboard = *QApplication::clipboard();
+    w().EditField1().SetText("150%");
+    w().EditField2().SetText("1000");
+    w().EditField3().SetText("+5");
+    const ChordRow chords[] = {
+        {"left down, middle down, left up, middle up", 1, 2, true},
+        {"middle down, left down, middle up, left up", 2, 1, true},
+        {"left down, middle down, middle up, left up", 1, 2, false},
+        {"middle down, left down, left up, middle up", 2, 1, false},
+    };
+    auto buttons = [](int x) { return x == 1 ? Qt::LeftButton : Qt::MiddleButton; };
+    for (ui::EditField* field : {&w().EditField1(), &w().EditField2(), &w().EditField3()}) {
+        for (const ChordRow& chord : chords) {
+            SCOPED_TRACE(field->objectName().toStdString() + ": " + chord.name);
+            const QString before = field->Text();
+            clipboard.setText("777", QClipboard::Selection);
+            other.MovePointer(field->mapToGlobal(field->rect().center()));
+            const int firstUp = chord.firstUpFirst ? chord.first : chord.second;
+            const int secondUp = chord.firstUpFirst ? chord.second : chord.first;
+            other.Press(chord.first);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::mouseButtons() == buttons(chord.first); }));
+            other.Press(chord.second);
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return QGuiApplication::mouseButtons() == (buttons(chord.first) | buttons(chord.second));
+            }));
+            EXPECT_TRUE(field->HasFocusNow());
+            EXPECT_TRUE(field->PressHeld());
+            other.Release(firstUp);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::mouseButtons() == buttons(secondUp); }));
+            EXPECT_TRUE(field->PressHeld());
+            other.Release(secondUp);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+            EXPECT_FALSE(field->PressHeld());
+            w().ClearKeyboardFocus();
+            EXPECT_EQ(field->Text(), before);
+            EXPECT_EQ(clipboard.text(QClipboard::Selection), "777");
+        }
+    }
 }

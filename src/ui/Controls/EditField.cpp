@@ -113,6 +113,10 @@ bool EditField::event(QEvent* event) {
             }
             return handled;
         }
+        case QEvent::EnabledChange:
+            // A disabled field gets no release: the presses it held are over.
+            if (!isEnabled()) heldButtons_ = Qt::NoButton;
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
@@ -204,15 +208,22 @@ bool EditField::mouse(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     switch (event->type()) {
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            pressTaken_ = MouseDown ? MouseDown(at.x(), at.y()) : false;
-            return pressTaken_;
+        case QEvent::MouseButtonDblClick: {
+            const bool taken = MouseDown && MouseDown(at.x(), at.y());
+            if (taken) heldButtons_ |= event->button();
+            // Nor does the line edit see a press in the middle of a taken one.
+            return taken || PressHeld();
+        }
         case QEvent::MouseMove:
-            return pressTaken_;
+            return PressHeld();
         case QEvent::MouseButtonRelease:
-            if (!pressTaken_) return false;
-            pressTaken_ = false;
-            if (MouseUp) MouseUp(at.x(), at.y());
+            if (heldButtons_.testFlag(event->button())) {
+                heldButtons_ &= ~Qt::MouseButtons(event->button());
+                if (MouseUp) MouseUp(at.x(), at.y());
+            }
+            // The line edit would copy its selection to the system's
+            // selection on this release, or paste that in; it has nothing
+            // else to do here, with drags and input panels off.
             return true;
         default:
             return false;

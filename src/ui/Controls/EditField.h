@@ -21,13 +21,17 @@ namespace ui {
 // - TextChange runs for every change of the text, typed or set, and for
 //   every SetText, even of the text the field already holds.
 // - MouseDown gets a press; when it answers True the line edit leaves the
-//   press alone and MouseUp gets the release that ends it.
+//   press alone and MouseUp gets the release that ends it. While a taken
+//   press is held, a press of another button goes to MouseDown too, and
+//   every release of a taken press to MouseUp.
 // Text drops and input methods are off: every character arrives as a key.
 // Should an input method commit text all the same, the field's limit holds
 // for it as for keys.
 // Nothing in the field reads or writes the clipboard: Qt's cut, copy and
 // paste keys do nothing here, Shift+Delete deletes as Delete does, and a
 // selection made with the keys is not offered as the system's selection.
+// No release of a mouse button reaches the line edit either, since that is
+// where it copies to and pastes from the system's selection.
 class EditField : public ControlWidget<QLineEdit> {
 public:
     EditField();
@@ -71,6 +75,9 @@ public:
     // no event).
     void SettleLostFocus();
 
+    // A press the field took is held: its button is not released yet.
+    bool PressHeld() const { return heldButtons_ != Qt::NoButton; }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -85,7 +92,7 @@ private:
     QPoint pointer_;
     int limit_ = std::numeric_limits<int>::max();
     bool focused_ = false;
-    bool pressTaken_ = false;
+    Qt::MouseButtons heldButtons_;  // of the presses MouseDown took
 };
 
 }  // namespace ui
