@@ -111,6 +111,82 @@ TEST_F(FieldEvents, ClearingTheFocusOfAnInactiveWindowStillLeavesTheField) {
     EXPECT_EQ(w().focusWidget(), nullptr);
 }
 
+namespace {
+
+// How the focus comes to a field of an inactive window.
+enum class FocusRoad { kPressReleased, kPressHeld, kProgram };
+
+struct InactiveRow {
+    const char* name;
+    FocusRoad road;
+    QStringList events;  // the focus handlers, up to the window's activation and after it
+    bool focusedAfter;
+};
+
+}  // namespace
+
+TEST_F(FieldEvents, AFieldGetsTheFocusOfAnInactiveWindowAtOnceAndTheActivationThenClearsIt) {
+    // Qt sends the focus event only when the window is activated, and as an
+    // activation's; the field does not wait for it. A press still held when
+    // the activation comes takes the focus back, as Qt activates the window
+    // for that press.
+    const InactiveRow rows[] = {
+        {"a press released before the activation", FocusRoad::kPressReleased, {"got", "lost"}, false},
+        {"a press held over the activation", FocusRoad::kPressHeld, {"got", "lost", "got"}, true},
+        {"the program", FocusRoad::kProgram, {"got", "lost"}, false},
+    };
+    ui::EditField& field = w().EditField3();
+    QStringList events;
+    field.GotFocus = [&] { events << "got"; };
+    field.LostFocus = [&] { events << "lost"; };
+    field.MouseDown = [](int, int) { return true; };
+    field.MouseUp = [](int, int) {};
+    QWidget other;
+    other.show();
+    for (const InactiveRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        events.clear();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        if (row.road == FocusRoad::kProgram)
+            field.GiveFocus();
+        else
+            QTest::mousePress(&field, Qt::LeftButton);
+        if (row.road == FocusRoad::kPressReleased) QTest::mouseRelease(&field, Qt::LeftButton);
+        EXPECT_EQ(events, QStringList{"got"});
+        EXPECT_TRUE(field.HasFocusNow());
+
+        w().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(events, row.events);
+        EXPECT_EQ(field.HasFocusNow(), row.focusedAfter);
+        EXPECT_EQ(QApplication::focusWidget() == &field, row.focusedAfter);
+        if (row.road == FocusRoad::kPressHeld) QTest::mouseRelease(&field, Qt::LeftButton);
+        w().ClearKeyboardFocus();
+    }
+}
+
+TEST_F(FieldEvents, AnActivationThatFindsNoFocusLeavesNoFieldFocused) {
+    // Qt hands the focus to the first field when it activates a window
+    // without one; the activation clears it again, through the handlers.
+    QStringList events;
+    for (ui::EditField* field : {&w().EditField1(), &w().EditField2(), &w().EditField3()}) {
+        const QString name = field->objectName();
+        field->GotFocus = [&events, name] { events << "got " + name; };
+        field->LostFocus = [&events, name] { events << "lost " + name; };
+    }
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(events, QStringList({"got EditField1", "lost EditField1"}));
+}
+
 TEST_F(FieldEvents, TextChangeFollowsEveryTypedTextAndEverySetEvenOfTheSameText) {
     ui::EditField& field = w().EditField1();
     field.GotFocus = nullptr;  // the window's handler would set texts of its own
