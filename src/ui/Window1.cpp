@@ -9,6 +9,7 @@ Window1::Window1() : QWidget(nullptr) {
     QuitApplication = [](int exitCode) { QCoreApplication::exit(exitCode); };
     Layout();
     CreateControls();
+    watchActivation();
     // Code that the Open event and later events run reaches the window
     // through the main-window accessor.
     RegisterMainWindow(this);

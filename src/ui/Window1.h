@@ -170,6 +170,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void watchActivation();
+    void activated();
     DragItem dragItemFrom(const class QMimeData* data) const;
     bool dragOver(class QDropEvent* event);
     void acceptFileDrop(const QString& types);

@@ -88,7 +88,7 @@ bool pressDrag(Window1& window, ui::EditField& field, platform::Timer& timer) {
     window.MouseY = field.PointerGlobalPosition().y();
     window.LastMouseY = window.MouseY;
     timer.SetMode(platform::Timer::kModeMultiple);
-    field.setFocus();
+    field.GiveFocus(Qt::MouseFocusReason);
     return true;  // so that the field gets the release too
 }
 

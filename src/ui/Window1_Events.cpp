@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScreen>
+#include <QWindow>
 #include <boost/context/detail/exception.hpp>
 
 QPoint WindowPlacement(int screenWidth, int screenHeight, int windowWidth, int windowHeight) {
@@ -110,20 +111,34 @@ void Window1::ClearKeyboardFocus() {
     if (QWidget* focused = focusWidget()) focused->clearFocus();
     // An inactive window gets no focus events from Qt; the field that had
     // the focus still has to validate its text.
-    for (ui::EditField* field : {&editField1_, &editField2_, &editField3_}) field->SettleLostFocus();
+    for (ui::EditField* field : {&editField1_, &editField2_, &editField3_}) field->SettleFocus();
+}
+
+void Window1::activated() {
+    platform::Guarded(WindowRoutine("Event_Activate"), [this] { Event_Activate(); });
+    // A press on a field of an inactive window comes first and activates the
+    // window (Qt asks for that itself when there is no window manager); the
+    // activation belongs before that press, so the field whose press is
+    // still held takes the focus back, as the press gave it.
+    for (ui::EditField* field : {&editField1_, &editField2_, &editField3_})
+        if (field->PressHeld()) field->GiveFocus(Qt::MouseFocusReason);
 }
 
 // Qt's side of the window events.
 
+void Window1::watchActivation() {
+    // Qt announces the new focus window once it has activated it, restored
+    // or handed out the focus inside it, and before it delivers any input
+    // that came after the activation. A press that a window manager lets
+    // through once it has activated the window thus comes after Event_Activate,
+    // and the focus that press gives stays.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focusWindow) {
+        if (focusWindow != nullptr && focusWindow == windowHandle()) activated();
+    });
+}
+
 bool Window1::event(QEvent* event) {
     switch (event->type()) {
-        case QEvent::WindowActivate:
-            // After Qt has finished activating the window, which may restore
-            // or hand out the focus.
-            QMetaObject::invokeMethod(
-                this, [this] { platform::Guarded(WindowRoutine("Event_Activate"), [this] { Event_Activate(); }); },
-                Qt::QueuedConnection);
-            break;
         case QEvent::KeyPress: {
             // Keys reach the window itself only while no field has the focus.
             auto* key = static_cast<QKeyEvent*>(event);

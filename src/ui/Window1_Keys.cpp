@@ -55,9 +55,9 @@ bool Window1::Event_KeyDown(const QString& key) {
         case u'c':
             if (Option_Classic.Enabled()) Option_Classic.SetValue(true);
             break;
-        case u'1': EditField1().setFocus(Qt::ShortcutFocusReason); break;
-        case u'2': EditField2().setFocus(Qt::ShortcutFocusReason); break;
-        case u'3': EditField3().setFocus(Qt::ShortcutFocusReason); break;
+        case u'1': EditField1().GiveFocus(Qt::ShortcutFocusReason); break;
+        case u'2': EditField2().GiveFocus(Qt::ShortcutFocusReason); break;
+        case u'3': EditField3().GiveFocus(Qt::ShortcutFocusReason); break;
         case u'4':
             clickIfEnabled(Button_ResetTimeFactor, "Button_ResetTimeFactor_Action",
                            &Window1::Button_ResetTimeFactor_Action, *this);

@@ -59,7 +59,7 @@ namespace {
 // A reset goes through the field's own focus handlers, so that a field being
 // edited elsewhere is formatted first and the reset text leaves formatted.
 void resetField(Window1& window, ui::EditField& field, const QString& defaultText) {
-    field.setFocus();
+    field.GiveFocus();
     field.SetText(defaultText);
     field.SetSelStart(static_cast<int>(field.Text().size()));
     window.ClearKeyboardFocus();

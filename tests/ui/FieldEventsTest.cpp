@@ -1,6 +1,8 @@
 // How Qt's events reach the parameter fields' hooks: keys with their codes
 // before the field acts, focus in and out, text changes and mouse presses.
+#include "support/OtherXClient.h"
 #include "support/WindowTest.h"
+#include "support/XDisplay.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -107,6 +109,82 @@ TEST_F(FieldEvents, ClearingTheFocusOfAnInactiveWindowStillLeavesTheField) {
     w().ClearKeyboardFocus();
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(w().focusWidget(), nullptr);
+}
+
+namespace {
+
+// How the focus comes to a field of an inactive window.
+enum class FocusRoad { kPressReleased, kPressHeld, kProgram };
+
+struct InactiveRow {
+    const char* name;
+    FocusRoad road;
+    QStringList events;  // the focus handlers, up to the window's activation and after it
+    bool focusedAfter;
+};
+
+}  // namespace
+
+TEST_F(FieldEvents, AFieldGetsTheFocusOfAnInactiveWindowAtOnceAndTheActivationThenClearsIt) {
+    // Qt sends the focus event only when the window is activated, and as an
+    // activation's; the field does not wait for it. A press still held when
+    // the activation comes takes the focus back, as Qt activates the window
+    // for that press.
+    const InactiveRow rows[] = {
+        {"a press released before the activation", FocusRoad::kPressReleased, {"got", "lost"}, false},
+        {"a press held over the activation", FocusRoad::kPressHeld, {"got", "lost", "got"}, true},
+        {"the program", FocusRoad::kProgram, {"got", "lost"}, false},
+    };
+    ui::EditField& field = w().EditField3();
+    QStringList events;
+    field.GotFocus = [&] { events << "got"; };
+    field.LostFocus = [&] { events << "lost"; };
+    field.MouseDown = [](int, int) { return true; };
+    field.MouseUp = [](int, int) {};
+    QWidget other;
+    other.show();
+    for (const InactiveRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        events.clear();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        if (row.road == FocusRoad::kProgram)
+            field.GiveFocus();
+        else
+            QTest::mousePress(&field, Qt::LeftButton);
+        if (row.road == FocusRoad::kPressReleased) QTest::mouseRelease(&field, Qt::LeftButton);
+        EXPECT_EQ(events, QStringList{"got"});
+        EXPECT_TRUE(field.HasFocusNow());
+
+        w().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(events, row.events);
+        EXPECT_EQ(field.HasFocusNow(), row.focusedAfter);
+        EXPECT_EQ(QApplication::focusWidget() == &field, row.focusedAfter);
+        if (row.road == FocusRoad::kPressHeld) QTest::mouseRelease(&field, Qt::LeftButton);
+        w().ClearKeyboardFocus();
+    }
+}
+
+TEST_F(FieldEvents, AnActivationThatFindsNoFocusLeavesNoFieldFocused) {
+    // Qt hands the focus to the first field when it activates a window
+    // without one; the activation clears it again, through the handlers.
+    QStringList events;
+    for (ui::EditField* field : {&w().EditField1(), &w().EditField2(), &w().EditField3()}) {
+        const QString name = field->objectName();
+        field->GotFocus = [&events, name] { events << "got " + name; };
+        field->LostFocus = [&events, name] { events << "lost " + name; };
+    }
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(events, QStringList({"got EditField1", "lost EditField1"}));
 }
 
 TEST_F(FieldEvents, TextChangeFollowsEveryTypedTextAndEverySetEvenOfTheSameText) {
@@ -231,11 +309,23 @@ TEST_F(FieldEvents, NothingInAFieldReadsOrWritesTheClipboard) {
     }
 }
 
-TEST_F(FieldEvents, SelectingWithTheKeyboardLeavesTheSelectionClipboardAlone) {
-    // Only a platform with a selection clipboard (X11) can show it; run with
-    //   xvfb-run -a env QT_QPA_PLATFORM=xcb build/tests/test_ui --gtest_filter='FieldEvents.*'
+namespace {
+
+// Only a platform with a selection clipboard (X11) can show what a field
+// does with it.
+class FieldEventsOnX : public FieldEvents {
+protected:
+    void SetUp() override {
+        if (!OnXDisplay()) GTEST_SKIP() << kNeedsXDisplay;
+        FieldEvents::SetUp();
+        ASSERT_TRUE(QApplication::clipboard()->supportsSelection());
+    }
+};
+
+}  // namespace
+
+TEST_F(FieldEventsOnX, SelectingWithTheKeyboardLeavesTheSelectionClipboardAlone) {
     QClipboard& clipboard = *QApplication::clipboard();
-    if (!clipboard.supportsSelection()) GTEST_SKIP() << "no selection clipboard on this platform";
     ui::EditField& field = w().EditField2();
     field.KeyDown = [](const QString&) { return false; };
     field.SetText("123");
@@ -311,4 +401,60 @@ TEST_F(FieldEvents, APressNotTakenGetsNoMouseUpAndADisabledFieldNoMouseDown) {
     field.setEnabled(false);
     QTest::mouseClick(&field, Qt::LeftButton);
     EXPECT_EQ(downs, 1);
+}
+
+namespace {
+
+struct ChordRow {
+    const char* name;
+    int first, second;  // X's buttons: 1 left, 2 middle
+    bool firstUpFirst;  // released in the order pressed, or the other way
+};
+
+}  // namespace
+
+TEST_F(FieldEventsOnX, MouseChordsNeitherPasteTheSelectionNorCopyToIt) {
+    // Real buttons through the X server, on every field with the window's
+    // own handlers: every press starts a drag, and no release pastes the X
+    // selection into the field or copies the field's selection to it.
+    OtherXClient other;
+    ASSERT_TRUE(other.Connected());
+    QClipboard& clipboard = *QApplication::clipboard();
+    w().EditField1().SetText("150%");
+    w().EditField2().SetText("1000");
+    w().EditField3().SetText("+5");
+    const ChordRow chords[] = {
+        {"left down, middle down, left up, middle up", 1, 2, true},
+        {"middle down, left down, middle up, left up", 2, 1, true},
+        {"left down, middle down, middle up, left up", 1, 2, false},
+        {"middle down, left down, left up, middle up", 2, 1, false},
+    };
+    auto buttons = [](int x) { return x == 1 ? Qt::LeftButton : Qt::MiddleButton; };
+    for (ui::EditField* field : {&w().EditField1(), &w().EditField2(), &w().EditField3()}) {
+        for (const ChordRow& chord : chords) {
+            SCOPED_TRACE(field->objectName().toStdString() + ": " + chord.name);
+            const QString before = field->Text();
+            clipboard.setText("777", QClipboard::Selection);
+            other.MovePointer(field->mapToGlobal(field->rect().center()));
+            const int firstUp = chord.firstUpFirst ? chord.first : chord.second;
+            const int secondUp = chord.firstUpFirst ? chord.second : chord.first;
+            other.Press(chord.first);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::mouseButtons() == buttons(chord.first); }));
+            other.Press(chord.second);
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return QGuiApplication::mouseButtons() == (buttons(chord.first) | buttons(chord.second));
+            }));
+            EXPECT_TRUE(field->HasFocusNow());
+            EXPECT_TRUE(field->PressHeld());
+            other.Release(firstUp);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::mouseButtons() == buttons(secondUp); }));
+            EXPECT_TRUE(field->PressHeld());
+            other.Release(secondUp);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+            EXPECT_FALSE(field->PressHeld());
+            w().ClearKeyboardFocus();
+            EXPECT_EQ(field->Text(), before);
+            EXPECT_EQ(clipboard.text(QClipboard::Selection), "777");
+        }
+    }
 }

@@ -6,6 +6,9 @@
 
 namespace {
 
+// One of the window's reset buttons.
+using PushButtonRef = ui::PushButton Window1::*;
+
 class Lamps : public ParameterWindow {
 protected:
     // Clicks a radio button on its indicator, as a user would.
@@ -147,6 +150,36 @@ TEST_F(Lamps, AResetFormatsTheFieldBeingEditedFirst) {
     EXPECT_EQ(timeFactor().Text(), "100%");
     EXPECT_EQ(lamps(), "- shift preview save");
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
+TEST_F(Lamps, AResetClickedInAnInactiveWindowStillGoesThroughTheFocusHandlers) {
+    typeAndLeave(timeFactor(), "150");
+    typeAndLeave(cycleLength(), "500");
+    typeAndLeave(transpose(), "5");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    struct Row {
+        PushButtonRef button;
+        ui::EditField& field;
+        const char* after;
+    };
+    const Row rows[] = {
+        {&Window1::Button_ResetTimeFactor, timeFactor(), "100%"},
+        {&Window1::Button_ResetCycleLength, cycleLength(), "1000"},
+        {&Window1::Button_ResetTranspose, transpose(), "0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.after);
+        QTest::mouseClick(&(w().*row.button), Qt::LeftButton);
+        EXPECT_EQ(row.field.Text(), row.after);
+        EXPECT_FALSE(row.field.HasFocusNow());
+    }
+    EXPECT_EQ(w().UndoTimeFactor, "150");
+    EXPECT_EQ(w().UndoCycleLength, "500");
+    EXPECT_EQ(w().UndoTranspose, "5");
+    EXPECT_EQ(lamps(), "- - - -");
 }
 
 TEST_F(Lamps, ClassicDropsTheDecimalsOfTheTimeFactor) {

@@ -1,15 +1,14 @@
 // One run as a user makes it, on a real X display (Xvfb) with Qt's own file
 // dialogs and message boxes, driven by keys and clicks. Elsewhere it is
-// skipped; run it with
-//   xvfb-run -a env QT_QPA_PLATFORM=xcb build/tests/test_ui --gtest_filter='UserRun.*'
-// It leaves build/window-saving.png, the window while a save shows its
-// percentage.
+// skipped (see support/XDisplay.h). It leaves build/window-saving.png, the
+// window while a save shows its percentage.
 #include "platform/Dialogs.h"
 #include "shared/Module1.h"
 #include "support/CommandDriver.h"
 #include "support/SndfileReader.h"
 #include "support/SoxFiles.h"
 #include "support/TempDir.h"
+#include "support/XDisplay.h"
 #include "ui/Window1.h"
 
 #include <QApplication>
@@ -73,8 +72,8 @@ private:
 
 }  // namespace
 
-TEST(UserRun, OpensAndSavesWithQtsDialogsAndShowsTheSavePercentage) {
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display: run under xvfb-run";
+TEST(UserRunOnX, OpensAndSavesWithQtsDialogsAndShowsTheSavePercentage) {
+    if (!OnXDisplay()) GTEST_SKIP() << kNeedsXDisplay;
 
     Module1_Reset();
     platform::InstallDialogs(nullptr);  // Qt's own dialogs

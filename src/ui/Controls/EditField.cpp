@@ -13,12 +13,6 @@
 namespace ui {
 
 namespace {
-// Activation changes and pop-ups move Qt's focus without the user or the
-// program moving it.
-bool windowOnlyReason(Qt::FocusReason reason) {
-    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-}
-
 // The keys Qt binds to the clipboard in a line edit, whichever the platform's
 // bindings are; the last two copy what they delete.
 bool clipboardKey(const QKeyEvent& event) {
@@ -85,10 +79,23 @@ void EditField::SetSelLength(int length) {
     setSelection(start, length);
 }
 
-void EditField::SettleLostFocus() {
-    if (!focused_ || hasFocus()) return;
-    focused_ = false;
-    if (LostFocus) LostFocus();
+void EditField::GiveFocus(Qt::FocusReason reason) {
+    setFocus(reason);
+    SettleFocus();
+}
+
+void EditField::SettleFocus() {
+    // The window's focus widget stays when the window is deactivated, and
+    // Qt moves it at once when a press or the program gives an inactive
+    // window's field the focus; only the focus events wait for activation.
+    const bool focusWidget = window()->focusWidget() == this;
+    if (focusWidget == focused_) return;
+    focused_ = focusWidget;
+    if (focused_) {
+        if (GotFocus) GotFocus();
+    } else if (LostFocus) {
+        LostFocus();
+    }
 }
 
 bool EditField::event(QEvent* event) {
@@ -97,22 +104,18 @@ bool EditField::event(QEvent* event) {
             return keyPress(static_cast<QKeyEvent*>(event));
         case QEvent::InputMethod:
             return inputMethod(static_cast<QInputMethodEvent*>(event));
-        case QEvent::FocusIn: {
-            const bool handled = QLineEdit::event(event);
-            if (!windowOnlyReason(static_cast<QFocusEvent*>(event)->reason()) && !focused_) {
-                focused_ = true;
-                if (GotFocus) GotFocus();
-            }
-            return handled;
-        }
+        case QEvent::FocusIn:
         case QEvent::FocusOut: {
+            // Whatever the reason: the event only says that the focus moved,
+            // and the window's focus widget says where.
             const bool handled = QLineEdit::event(event);
-            if (!windowOnlyReason(static_cast<QFocusEvent*>(event)->reason()) && focused_) {
-                focused_ = false;
-                if (LostFocus) LostFocus();
-            }
+            SettleFocus();
             return handled;
         }
+        case QEvent::EnabledChange:
+            // A disabled field gets no release: the presses it held are over.
+            if (!isEnabled()) heldButtons_ = Qt::NoButton;
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
@@ -204,15 +207,26 @@ bool EditField::mouse(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     switch (event->type()) {
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            pressTaken_ = MouseDown ? MouseDown(at.x(), at.y()) : false;
-            return pressTaken_;
+        case QEvent::MouseButtonDblClick: {
+            // In an inactive window Qt has made the field the focus widget
+            // without telling it; the press handler finds it focused, as it
+            // does in an active window.
+            SettleFocus();
+            const bool taken = MouseDown && MouseDown(at.x(), at.y());
+            if (taken) heldButtons_ |= event->button();
+            // Nor does the line edit see a press in the middle of a taken one.
+            return taken || PressHeld();
+        }
         case QEvent::MouseMove:
-            return pressTaken_;
+            return PressHeld();
         case QEvent::MouseButtonRelease:
-            if (!pressTaken_) return false;
-            pressTaken_ = false;
-            if (MouseUp) MouseUp(at.x(), at.y());
+            if (heldButtons_.testFlag(event->button())) {
+                heldButtons_ &= ~Qt::MouseButtons(event->button());
+                if (MouseUp) MouseUp(at.x(), at.y());
+            }
+            // The line edit would copy its selection to the system's
+            // selection on this release, or paste that in; it has nothing
+            // else to do here, with drags and input panels off.
             return true;
         default:
             return false;

@@ -16,18 +16,25 @@ namespace ui {
 //   and is always consumed, so a paste or undo shortcut cannot slip a text
 //   past the key filter.
 // - GotFocus and LostFocus follow the keyboard focus the user and the
-//   program move. A window that is merely deactivated keeps its field's
-//   focus, so the field neither loses nor regains it then.
+//   program move: the field has it while it is its window's focus widget,
+//   whatever Qt's focus events say and in whichever order they come. So a
+//   window that is merely deactivated keeps its field's focus, and a press
+//   on the field of an inactive window gives it the focus at once, although
+//   Qt sends the focus event only when the window is activated.
 // - TextChange runs for every change of the text, typed or set, and for
 //   every SetText, even of the text the field already holds.
 // - MouseDown gets a press; when it answers True the line edit leaves the
-//   press alone and MouseUp gets the release that ends it.
+//   press alone and MouseUp gets the release that ends it. While a taken
+//   press is held, a press of another button goes to MouseDown too, and
+//   every release of a taken press to MouseUp.
 // Text drops and input methods are off: every character arrives as a key.
 // Should an input method commit text all the same, the field's limit holds
 // for it as for keys.
 // Nothing in the field reads or writes the clipboard: Qt's cut, copy and
 // paste keys do nothing here, Shift+Delete deletes as Delete does, and a
 // selection made with the keys is not offered as the system's selection.
+// No release of a mouse button reaches the line edit either, since that is
+// where it copies to and pastes from the system's selection.
 class EditField : public ControlWidget<QLineEdit> {
 public:
     EditField();
@@ -66,10 +73,17 @@ public:
     // True between GotFocus and LostFocus.
     bool HasFocusNow() const { return focused_; }
 
-    // Delivers LostFocus if the field still counts as focused but Qt no longer
-    // gives it the focus (a focus cleared while the window was inactive sends
-    // no event).
-    void SettleLostFocus();
+    // Gives the field the keyboard focus; GotFocus has run when this
+    // returns, in an inactive window too.
+    void GiveFocus(Qt::FocusReason reason = Qt::OtherFocusReason);
+
+    // Delivers GotFocus or LostFocus if the field's focus changed without a
+    // focus event: Qt sends none while the window is inactive, neither for a
+    // focus given nor for one cleared.
+    void SettleFocus();
+
+    // A press the field took is held: its button is not released yet.
+    bool PressHeld() const { return heldButtons_ != Qt::NoButton; }
 
 protected:
     bool event(QEvent* event) override;
@@ -85,7 +99,7 @@ private:
     QPoint pointer_;
     int limit_ = std::numeric_limits<int>::max();
     bool focused_ = false;
-    bool pressTaken_ = false;
+    Qt::MouseButtons heldButtons_;  // of the presses MouseDown took
 };
 
 }  // namespace ui
