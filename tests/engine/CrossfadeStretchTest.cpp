@@ -4,9 +4,9 @@
 #include "platform/BackgroundThread.h"
 #include "platform/CooperativeThread.h"
 #include "shared/Math.h"
+#include "support/EventLoopTurns.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <cmath>
 
@@ -275,9 +275,7 @@ TEST_F(CrossfadeStretch, ACancelReachesALongStretchWhileItFindsWhereEachChunkSta
     });
     click.start(1);
     worker.Run();
-    QElapsedTimer clock;
-    clock.start();
-    while (worker.IsRunning() && clock.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    TurnEventLoopWhile([&] { return worker.IsRunning(); }, 120000);
 
     ASSERT_FALSE(worker.IsRunning());
     EXPECT_TRUE(clicked);

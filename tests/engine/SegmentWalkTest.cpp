@@ -2,9 +2,9 @@
 #include "engine/SegmentWalk.h"
 #include "platform/CooperativeThread.h"
 #include "shared/Module1.h"
+#include "support/EventLoopTurns.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -186,9 +186,7 @@ TEST(SegmentWalk, ALongWalkGivesTheEventLoopItsTurnsAndMeetsACancelAtTheLoopsPoi
     });
     click.start(1);
     worker.Run();
-    QElapsedTimer clock;
-    clock.start();
-    while (worker.IsRunning() && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    TurnEventLoopWhile([&] { return worker.IsRunning(); });
 
     EXPECT_FALSE(worker.IsRunning());
     EXPECT_GT(clicksWhileWalking, 0) << "the walk never gave the event loop a turn";

@@ -2,6 +2,7 @@
 
 #include "platform/CooperativeThread.h"
 #include "platform/NumberText.h"
+#include "support/EventLoopTurns.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -277,9 +278,7 @@ TEST_F(SoundProcess, RunsOnAWorkerAndStopsOnAClickFromTheEventLoop) {
     });
     worker.Run();
     click.start(1);
-    QElapsedTimer guard;
-    guard.start();
-    while (worker.IsRunning() && guard.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    TurnEventLoopWhile([&] { return worker.IsRunning(); });
     click.stop();
     ASSERT_FALSE(worker.IsRunning());
     EXPECT_FALSE(Module1.y);
@@ -297,9 +296,7 @@ TEST_F(SoundProcess, RunOnAWorkerGivesTheSameSoundAsADirectRun) {
     platform::CooperativeThread worker;
     worker.SetBody([this] { Run(true, "137%", "700", "+4"); });
     worker.Run();
-    QElapsedTimer guard;
-    guard.start();
-    while (worker.IsRunning() && guard.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    TurnEventLoopWhile([&] { return worker.IsRunning(); });
     ASSERT_FALSE(worker.IsRunning());
     ASSERT_TRUE(Module1.processcomplete);
     EXPECT_EQ(Samples(Module1.y, Module1.destlen), direct);

@@ -2,6 +2,7 @@
 
 #include "platform/CooperativeThread.h"
 #include "platform/FaultInjection.h"
+#include "support/EventLoopTurns.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,9 +76,7 @@ TEST_F(ThreadRefusalRun, OnAWorkerWithoutThreadsTheRunEndsWithTheSameSound) {
     platform::CooperativeThread worker;
     worker.SetBody([this] { Run(true, "137%", "700", "+5"); });
     worker.Run();
-    QElapsedTimer guard;
-    guard.start();
-    while (worker.IsRunning() && guard.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    TurnEventLoopWhile([&] { return worker.IsRunning(); });
     ASSERT_FALSE(worker.IsRunning());
     ASSERT_TRUE(Module1.processcomplete);
     EXPECT_EQ(Samples(Module1.y, Module1.destlen), unrefused);
