@@ -1,6 +1,7 @@
 #include "SoundFileTestFixture.h"
 
 #include "platform/FaultInjection.h"
+#include "support/ThreadLimit.h"
 
 #include <QFile>
 #include <cmath>
@@ -13,12 +14,7 @@ namespace faults = platform::faults;
 
 namespace {
 
-struct Refusal {
-    const char* name;
-    int spared;  // thread starts let through before the refusals
-    int count;   // how many are refused; negative: all
-};
-const Refusal kRefusals[] = {
+const ThreadLimit kRefusals[] = {
     {"every thread", 0, -1},
     {"all but the first", 1, -1},
     {"the third only", 2, 1},
@@ -46,10 +42,10 @@ TEST_F(ThreadRefusal, ASaveGivesTheSameFile) {
         SoundFile_Write();
         const QByteArray unrefused = ReadFileBytes(dir.Path("unrefused"));
         ASSERT_GT(unrefused.size(), 1500000);
-        for (const Refusal& refusal : kRefusals) {
+        for (const ThreadLimit& refusal : kRefusals) {
             SCOPED_TRACE(std::to_string(bits) + "-bit, " + refusal.name);
             faults::Scope plan;
-            faults::RefuseThreads(refusal.spared, refusal.count);
+            refusal.Plan();
             PrepareSave(samples, 0.9f, "refused");
             SoundFile_Write();
             EXPECT_GE(faults::FailuresInjected(), 1);
@@ -71,10 +67,10 @@ TEST_F(ThreadRefusal, ALoadGivesTheSameSamples) {
     Source("long.wav", WavAt100Hz(16, data));
     ASSERT_TRUE(SoundFile_Read());
     const std::vector<std::uint8_t> unrefused(Module1.x->Data(), Module1.x->Data() + Module1.x->Size());
-    for (const Refusal& refusal : kRefusals) {
+    for (const ThreadLimit& refusal : kRefusals) {
         SCOPED_TRACE(refusal.name);
         faults::Scope plan;
-        faults::RefuseThreads(refusal.spared, refusal.count);
+        refusal.Plan();
         Module1.x.reset();
         ASSERT_TRUE(SoundFile_Read());
         EXPECT_GE(faults::FailuresInjected(), 1);

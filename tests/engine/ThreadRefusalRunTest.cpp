@@ -3,6 +3,7 @@
 #include "platform/CooperativeThread.h"
 #include "platform/FaultInjection.h"
 #include "support/EventLoopTurns.h"
+#include "support/ThreadLimit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,14 +23,9 @@ float tone(int frame, int channel) {
     return static_cast<float>(0.6 * std::sin(frame * 0.031 + channel) + 0.2 * std::sin(frame * 0.47));
 }
 
-struct Refusal {
-    const char* name;
-    int spared;  // thread starts let through before the refusals
-    int count;   // how many are refused; negative: all
-};
 // In a raised run the filter's thread is asked for first, then the
 // resampler's, then the stretch's lanes.
-const Refusal kRefusals[] = {
+const ThreadLimit kRefusals[] = {
     {"every thread", 0, -1},     {"the filter's only", 0, 1},  {"the resampler's only", 1, 1},
     {"every lane", 2, -1},       {"all but two lanes", 4, -1},
 };
@@ -51,10 +47,10 @@ TEST_F(ThreadRefusalRun, EveryRoadMakesTheSameSound) {
         for (const bool revised : {true, false}) {
             const std::vector<float> unrefused = RunOnce(transpose, revised);
             const float gain = Module1.normalize;
-            for (const Refusal& refusal : kRefusals) {
+            for (const ThreadLimit& refusal : kRefusals) {
                 SCOPED_TRACE(std::string(transpose) + (revised ? " revised, " : " classic, ") + refusal.name);
                 faults::Scope plan;
-                faults::RefuseThreads(refusal.spared, refusal.count);
+                refusal.Plan();
                 EXPECT_EQ(RunOnce(transpose, revised), unrefused);
                 EXPECT_EQ(Module1.normalize, gain);
                 if (refusal.spared == 0) {

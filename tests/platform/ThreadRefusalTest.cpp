@@ -3,6 +3,7 @@
 #include "platform/FaultInjection.h"
 #include "platform/PageWarming.h"
 #include "platform/SampleBuffer.h"
+#include "support/ThreadLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,9 @@ using platform::RunChunked;
 
 namespace {
 
-struct Refusal {
-    const char* name;
-    int spared;  // thread starts let through before the refusals
-    int count;   // how many are refused; negative: all
-};
 // Lanes of a six-lane work: none, the first only, all but the second, the
 // first three, and a work that only loses a late lane.
-const Refusal kRefusals[] = {
+const ThreadLimit kRefusals[] = {
     {"every thread", 0, -1}, {"all but the first", 1, -1}, {"the first only", 0, 1},
     {"from the fourth on", 3, -1}, {"the sixth only", 5, 1},
 };
@@ -50,11 +46,11 @@ struct Tally {
 // states hold them all.
 TEST(ThreadRefusal, AChunkedWorkStillDoesEveryChunk) {
     constexpr std::int64_t kChunks = 500;
-    for (const Refusal& refusal : kRefusals) {
+    for (const ThreadLimit& refusal : kRefusals) {
         for (const std::int64_t window : {std::int64_t{0}, std::int64_t{3}}) {
             SCOPED_TRACE(std::string(refusal.name) + (window ? ", windowed" : ""));
             faults::Scope plan;
-            faults::RefuseThreads(refusal.spared, refusal.count);
+            refusal.Plan();
             std::vector<std::atomic<int>> runs(kChunks);
             std::int64_t lastAdvance = 0;
             const Tally total = RunChunked<Tally>(
