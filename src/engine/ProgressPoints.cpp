@@ -10,10 +10,7 @@
 namespace engine {
 
 bool ProgressPoints::reached() {
-    if (Module1.canceltask) {
-        Module1.canceltask = false;
-        return true;
-    }
+    if (TakeCancelRequest()) return true;
     // Near the longest sound an index can count the next threshold would
     // pass the largest index; there it stays, and no later point comes.
     threshold_ = static_cast<std::int32_t>(

@@ -28,11 +28,7 @@ public:
     // cancel request is met at one of the points the loop would have passed
     // before getting to `index`, the request then cleared. Neither the
     // points nor the bar move; the loop shows them when it passes them.
-    bool CancelledBefore(std::int32_t index) {
-        if (index <= threshold_ || !Module1.canceltask) return false;
-        Module1.canceltask = false;
-        return true;
-    }
+    bool CancelledBefore(std::int32_t index) { return index > threshold_ && TakeCancelRequest(); }
 
     // The last index that passes without a progress point; after CancelAt(i)
     // it is at least i.
@@ -72,6 +68,14 @@ public:
             waitFor(std::min(i, length));
             Module1.progbar = AddRepeatedly(Module1.progbar, progbarrate, passes);
         });
+    }
+
+    // True when a cancel request is waiting; it is then cleared, as only
+    // the routine that honours it may.
+    static bool TakeCancelRequest() {
+        if (!Module1.canceltask) return false;
+        Module1.canceltask = false;
+        return true;
     }
 
 private:

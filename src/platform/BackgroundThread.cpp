@@ -6,6 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -46,15 +47,12 @@ void BackgroundThread::Stop() {
 
 void BackgroundThread::WaitFor(const Frontier& frontier, std::int64_t samples) {
     if (here_ && frontier.Reached() < samples && !ended_.load() && !stop_.load()) {
-        const bool outer = onWorker;
-        onWorker = true;
-        try {
-            runBody();
-        } catch (...) {
-            onWorker = outer;
-            throw;
-        }
-        onWorker = outer;
+        // Restored on every way out, the unwinding of an abandoned worker too.
+        struct OnWorker {
+            bool outer = std::exchange(onWorker, true);
+            ~OnWorker() { onWorker = outer; }
+        } marked;
+        runBody();
     }
     while (frontier.Reached() < samples) {
         if (ended_.load(std::memory_order_acquire)) {
