@@ -31,14 +31,25 @@ struct Lengths {
 };
 constexpr Lengths kShortSegments[] = {{21.0f, 20, 1, true}, {15.0f, 20, 1, true}, {1.75f, 20, 21, false}};
 
-// Where a walk stands at the start of a segment ending at `target`.
+// Where a walk of those lengths stands as a run starts.
 template <int Ch>
-SegmentWalk<Ch> walkAt(float previousTarget, const Lengths& lengths) {
+SegmentWalk<Ch> walkFromStart(const Lengths& lengths) {
     SegmentWalk<Ch> at;
     at.lengthening = lengths.lengthening;
     at.L = lengths.L;
     at.C = lengths.C;
     at.P = lengths.P;
+    at.B = (lengths.lengthening ? -lengths.C : lengths.C) * Ch;
+    at.target = lengths.L;
+    at.boundary = SegmentBoundary(lengths.L, Ch);
+    return at;
+}
+
+// Where it stands at the start of a segment after the one ending at
+// `previousTarget`.
+template <int Ch>
+SegmentWalk<Ch> walkAt(float previousTarget, const Lengths& lengths) {
+    SegmentWalk<Ch> at = walkFromStart<Ch>(lengths);
     at.i = SegmentBoundary(previousTarget, Ch);
     at.target = NextSegmentTarget(previousTarget, lengths.L);
     at.boundary = SegmentBoundary(at.target, Ch);
@@ -152,15 +163,7 @@ TEST(SegmentWalk, ALongWalkGivesTheEventLoopItsTurnsAndMeetsACancelAtTheLoopsPoi
     Module1.interval = 50000;
     // A CLASSIC run at 2000 % raised two octaves: segments of 21 frames over
     // three quarters of a billion output frames, some 30 million boundaries.
-    const Lengths lengths = kShortSegments[0];
-    SegmentWalk<1> first;
-    first.lengthening = true;
-    first.L = lengths.L;
-    first.C = lengths.C;
-    first.P = lengths.P;
-    first.B = -lengths.C;
-    first.target = lengths.L;
-    first.boundary = SegmentBoundary(lengths.L, 1);
+    const SegmentWalk<1> first = walkFromStart<1>(kShortSegments[0]);
     const std::int32_t destlen = 3 << 28;
 
     platform::CooperativeThread worker;
@@ -201,13 +204,7 @@ TEST(SegmentWalk, ARequestLeftOverIsNotMetBeforeTheFirstOfTheLoopsPoints) {
     Module1_Reset();
     Module1.interval = 50000;
     Module1.canceltask = true;
-    const Lengths lengths = kShortSegments[1];
-    SegmentWalk<2> first;
-    first.L = lengths.L;
-    first.target = lengths.L;
-    first.boundary = SegmentBoundary(lengths.L, 2);
-    first.P = lengths.P;
-    first.C = lengths.C;
+    const SegmentWalk<2> first = walkFromStart<2>(kShortSegments[1]);
     engine::ProgressPoints progress;
     std::vector<SegmentWalk<2>> starts;
     // A sound that ends before the first point: the loop would never meet
