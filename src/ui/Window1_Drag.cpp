@@ -94,10 +94,18 @@ bool pressDrag(Window1& window, ui::EditField& field, platform::Timer& timer) {
 
 void tickDrag(Window1& window, ui::EditField& field, platform::Timer& timer, Step (*down)(double),
               Step (*up)(double)) {
+    // A release the field never got (it went to a dialog opened during the
+    // drag, or the pointer was outside every window of ours) ends the drag
+    // as the field's own would: no pointer moving later with no button down
+    // may change the value.
+    field.SettlePresses();
+    if (timer.Mode() == platform::Timer::kModeOff) return;
     // A command started from the keyboard during the drag disables the
-    // field; it then gets no release either, so the drag ends here rather
-    // than go on writing into a field nobody may change.
-    if (!field.Enabled()) {
+    // field, which then gets no release, and a field the focus left during
+    // the drag (Return, Tab, a shortcut) has shown its displayed form, which
+    // a further step would turn back into a bare number. Either ends the
+    // drag here, rather than write into a field that is no longer edited.
+    if (!field.Enabled() || !field.HasFocusNow() || !field.PressHeld()) {
         timer.SetMode(platform::Timer::kModeOff);
         return;
     }

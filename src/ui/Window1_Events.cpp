@@ -115,13 +115,20 @@ void Window1::ClearKeyboardFocus() {
 }
 
 void Window1::activated() {
+    // A press on a field of an inactive window can come before the
+    // activation it asked for: without a window manager Qt asks for it as
+    // it reads the press, and a quick click is released before the answer.
+    // That activation belongs before its press, so the field takes the focus
+    // back, as the press gave it; any other activation ends the editing.
+    ui::EditField* pressed = nullptr;
+    for (ui::EditField* field : {&editField1_, &editField2_, &editField3_}) {
+        // A release that went elsewhere meanwhile ends its press first.
+        field->SettlePresses();
+        // The latest press gave its field the focus.
+        if (field->TakeActivatingPress() && (pressed == nullptr || focusWidget() == field)) pressed = field;
+    }
     platform::Guarded(WindowRoutine("Event_Activate"), [this] { Event_Activate(); });
-    // A press on a field of an inactive window comes first and activates the
-    // window (Qt asks for that itself when there is no window manager); the
-    // activation belongs before that press, so the field whose press is
-    // still held takes the focus back, as the press gave it.
-    for (ui::EditField* field : {&editField1_, &editField2_, &editField3_})
-        if (field->PressHeld()) field->GiveFocus(Qt::MouseFocusReason);
+    if (pressed != nullptr) pressed->GiveFocus(Qt::MouseFocusReason);
 }
 
 // Qt's side of the window events.

@@ -4,6 +4,7 @@
 #include "ParameterWindow.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 
 namespace {
 
@@ -241,6 +242,101 @@ TEST_F(Drag, ADragEndsWhenItsFieldIsDisabledUnderIt) {
     press(timeFactor());
     step(kUp);
     EXPECT_EQ(timeFactor().Text(), "200");
+    release();
+}
+
+TEST_F(Drag, AReleaseThatNeverReachesTheFieldEndsTheDrag) {
+    // The button goes up over another window (a dialog opened during the
+    // drag, say): the field never gets the release, but Qt has seen it.
+    QWidget elsewhere;
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    press(cycleLength());
+    step(kUp);
+    ASSERT_EQ(cycleLength().Text(), "1010");
+    QTest::mouseRelease(&elsewhere, Qt::LeftButton);
+    EXPECT_FALSE(cycleLength().PressHeld());
+    timerOf(cycleLength()).Fire();
+    EXPECT_EQ(w().Timer_MouseY2.Mode(), platform::Timer::kModeOff);
+
+    // The pointer moving over the field with no button down changes nothing.
+    for (int y : {-40, -80, 20}) {
+        QMouseEvent hover(QEvent::MouseMove, QPointF(10, y), cycleLength().mapToGlobal(QPointF(10, y)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&cycleLength(), &hover);
+        timerOf(cycleLength()).Fire();
+    }
+    EXPECT_EQ(cycleLength().Text(), "1010");
+
+    // The window's next activation is not the press's: the editing ends.
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cycleLength().HasFocusNow());
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+
+    // A new press drags as before.
+    press(cycleLength());
+    step(kUp);
+    EXPECT_EQ(cycleLength().Text(), "1020");
+    release();
+    EXPECT_EQ(w().Timer_MouseY2.Mode(), platform::Timer::kModeOff);
+}
+
+struct KeyDuringDrag {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* timeFactorAfter;  // once the drag and the release are over
+    ui::EditField& (Window1::*focusedAfter)();  // nullptr: no field
+};
+
+TEST_F(Drag, AFieldTheFocusLeavesDuringADragKeepsItsDisplayedForm) {
+    // Every key that moves the focus away from the dragged field ends the
+    // drag; the steps the pointer goes on asking for would write bare
+    // numbers into a field that no longer has the focus.
+    const KeyDuringDrag keys[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, "150%", nullptr},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, "150%", &Window1::EditField2},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, "150%", &Window1::EditField3},
+        {"Ctrl+2", Qt::Key_2, Qt::ControlModifier, "150%", &Window1::EditField2},
+        {"Ctrl+3", Qt::Key_3, Qt::ControlModifier, "150%", &Window1::EditField3},
+        {"Ctrl+4", Qt::Key_4, Qt::ControlModifier, "100%", nullptr},
+        {"Ctrl+5", Qt::Key_5, Qt::ControlModifier, "150%", nullptr},
+        {"Ctrl+6", Qt::Key_6, Qt::ControlModifier, "150%", nullptr},
+    };
+    for (const KeyDuringDrag& row : keys) {
+        SCOPED_TRACE(row.name);
+        timeFactor().SetText("100%");
+        press(timeFactor());
+        EXPECT_EQ(walk(kUp, 2), QStringList({"125", "150"}));
+        QTest::keyClick(&timeFactor(), row.key, row.modifiers);
+        walk(kUp, 3);
+        EXPECT_EQ(timeFactor().Text(), row.timeFactorAfter);
+        EXPECT_EQ(w().Timer_MouseY1.Mode(), platform::Timer::kModeOff);
+        release();
+        EXPECT_EQ(timeFactor().Text(), row.timeFactorAfter);
+        EXPECT_EQ(QApplication::focusWidget(), row.focusedAfter ? &(w().*row.focusedAfter)() : nullptr);
+        w().ClearKeyboardFocus();
+    }
+
+    // The transposition keeps its "+" the same way.
+    press(transpose());
+    EXPECT_EQ(walk(kUp, 2), QStringList({"1", "2"}));
+    QTest::keyClick(&transpose(), Qt::Key_Return);
+    walk(kUp, 3);
+    release();
+    EXPECT_EQ(transpose().Text(), "+2");
+
+    // A shortcut that gives the dragged field the focus again leaves the
+    // drag running.
+    press(cycleLength());
+    QTest::keyClick(&cycleLength(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(walk(kUp, 2), QStringList({"1010", "1020"}));
     release();
 }
 

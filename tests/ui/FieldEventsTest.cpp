@@ -119,6 +119,7 @@ enum class FocusRoad { kPressReleased, kPressHeld, kProgram };
 struct InactiveRow {
     const char* name;
     FocusRoad road;
+    bool late;           // the activation comes later than a press's own would
     QStringList events;  // the focus handlers, up to the window's activation and after it
     bool focusedAfter;
 };
@@ -127,13 +128,16 @@ struct InactiveRow {
 
 TEST_F(FieldEvents, AFieldGetsTheFocusOfAnInactiveWindowAtOnceAndTheActivationThenClearsIt) {
     // Qt sends the focus event only when the window is activated, and as an
-    // activation's; the field does not wait for it. A press still held when
-    // the activation comes takes the focus back, as Qt activates the window
-    // for that press.
+    // activation's; the field does not wait for it. The activation that
+    // answers a press takes the focus back to the pressed field, as Qt
+    // activates the window for that press: it comes while the press is held,
+    // or right after a quick click. Any other activation ends the editing.
     const InactiveRow rows[] = {
-        {"a press released before the activation", FocusRoad::kPressReleased, {"got", "lost"}, false},
-        {"a press held over the activation", FocusRoad::kPressHeld, {"got", "lost", "got"}, true},
-        {"the program", FocusRoad::kProgram, {"got", "lost"}, false},
+        {"a click just before the activation", FocusRoad::kPressReleased, false, {"got", "lost", "got"}, true},
+        {"a click long before the activation", FocusRoad::kPressReleased, true, {"got", "lost"}, false},
+        {"a press held over the activation", FocusRoad::kPressHeld, false, {"got", "lost", "got"}, true},
+        {"a press held long over the activation", FocusRoad::kPressHeld, true, {"got", "lost", "got"}, true},
+        {"the program", FocusRoad::kProgram, false, {"got", "lost"}, false},
     };
     ui::EditField& field = w().EditField3();
     QStringList events;
@@ -155,6 +159,7 @@ TEST_F(FieldEvents, AFieldGetsTheFocusOfAnInactiveWindowAtOnceAndTheActivationTh
         if (row.road == FocusRoad::kPressReleased) QTest::mouseRelease(&field, Qt::LeftButton);
         EXPECT_EQ(events, QStringList{"got"});
         EXPECT_TRUE(field.HasFocusNow());
+        if (row.late) QTest::qWait(ui::EditField::kActivationAnswersPressMs + 100);
 
         w().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));

@@ -3,6 +3,7 @@
 #include "ui/KeyCodes.h"
 
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -96,6 +97,25 @@ void EditField::SettleFocus() {
     } else if (LostFocus) {
         LostFocus();
     }
+}
+
+bool EditField::PressHeld() const { return (heldButtons_ & QGuiApplication::mouseButtons()) != Qt::NoButton; }
+
+void EditField::SettlePresses() {
+    const Qt::MouseButtons lost = heldButtons_ & ~QGuiApplication::mouseButtons();
+    if (lost == Qt::NoButton) return;
+    heldButtons_ &= ~lost;
+    if (MouseUp) {
+        const QPoint at = mapFromGlobal(pointer_);
+        MouseUp(at.x(), at.y());
+    }
+}
+
+bool EditField::TakeActivatingPress() {
+    if (!activatingPress_.isValid()) return false;
+    const bool answers = PressHeld() || !activatingPress_.hasExpired(kActivationAnswersPressMs);
+    activatingPress_.invalidate();
+    return answers;
 }
 
 bool EditField::event(QEvent* event) {
@@ -208,22 +228,31 @@ bool EditField::mouse(QMouseEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
+            // A press whose release went elsewhere ends before this one starts.
+            SettlePresses();
             // In an inactive window Qt has made the field the focus widget
             // without telling it; the press handler finds it focused, as it
             // does in an active window.
             SettleFocus();
             const bool taken = MouseDown && MouseDown(at.x(), at.y());
-            if (taken) heldButtons_ |= event->button();
+            if (taken) {
+                heldButtons_ |= event->button();
+                if (!window()->isActiveWindow()) activatingPress_.start();
+            }
             // Nor does the line edit see a press in the middle of a taken one.
             return taken || PressHeld();
         }
         case QEvent::MouseMove:
+            // A pointer moving with no button down ends a press whose release
+            // went elsewhere.
+            SettlePresses();
             return PressHeld();
         case QEvent::MouseButtonRelease:
             if (heldButtons_.testFlag(event->button())) {
                 heldButtons_ &= ~Qt::MouseButtons(event->button());
                 if (MouseUp) MouseUp(at.x(), at.y());
             }
+            SettlePresses();
             // The line edit would copy its selection to the system's
             // selection on this release, or paste that in; it has nothing
             // else to do here, with drags and input panels off.

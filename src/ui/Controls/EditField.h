@@ -2,6 +2,7 @@
 
 #include "ui/Controls/ControlWidget.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPoint>
 #include <functional>
@@ -26,7 +27,9 @@ namespace ui {
 // - MouseDown gets a press; when it answers True the line edit leaves the
 //   press alone and MouseUp gets the release that ends it. While a taken
 //   press is held, a press of another button goes to MouseDown too, and
-//   every release of a taken press to MouseUp.
+//   every release of a taken press to MouseUp. A release that never comes to
+//   the field (it went to a dialog opened meanwhile, say) still reaches
+//   MouseUp, once the field learns of it (SettlePresses).
 // Text drops and input methods are off: every character arrives as a key.
 // Should an input method commit text all the same, the field's limit holds
 // for it as for keys.
@@ -82,8 +85,26 @@ public:
     // focus given nor for one cleared.
     void SettleFocus();
 
-    // A press the field took is held: its button is not released yet.
-    bool PressHeld() const { return heldButtons_ != Qt::NoButton; }
+    // A press the field took is held: Qt still counts its button as down.
+    bool PressHeld() const;
+
+    // Delivers MouseUp for each press the field took whose button is up,
+    // although its release never came here: Qt hears of every button from
+    // the input of all its windows, a window blocked by a dialog included.
+    void SettlePresses();
+
+    // How soon after a press on the field of an inactive window the window's
+    // activation still counts as that press's own. Qt asks for the
+    // activation as it reads the press; without a window manager the answer
+    // comes within a round trip to the display server, after a quick
+    // click's release.
+    static constexpr int kActivationAnswersPressMs = 500;
+
+    // True when the window's activation now answers the field's latest
+    // press: one taken while the window was inactive, still held or released
+    // less than kActivationAnswersPressMs ago. Forgets that press, so that
+    // only one activation is its own.
+    bool TakeActivatingPress();
 
 protected:
     bool event(QEvent* event) override;
@@ -100,6 +121,7 @@ private:
     int limit_ = std::numeric_limits<int>::max();
     bool focused_ = false;
     Qt::MouseButtons heldButtons_;  // of the presses MouseDown took
+    QElapsedTimer activatingPress_;  // since a press taken in an inactive window
 };
 
 }  // namespace ui
