@@ -66,6 +66,43 @@ void OtherXClient::Release(int button) {
     flush();
 }
 
+void OtherXClient::PressKey(std::uint32_t keysym) {
+    xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycodeOf(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    flush();
+}
+
+void OtherXClient::ReleaseKey(std::uint32_t keysym) {
+    xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycodeOf(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    flush();
+}
+
+void OtherXClient::TypeKeys(std::initializer_list<std::uint32_t> keysyms, std::uint32_t modifier) {
+    if (modifier != 0) PressKey(modifier);
+    for (std::uint32_t keysym : keysyms) {
+        PressKey(keysym);
+        ReleaseKey(keysym);
+    }
+    if (modifier != 0) ReleaseKey(modifier);
+}
+
+// The key that gives the keysym without Shift in the server's keyboard map;
+// 0, which the server ignores, where there is none.
+std::uint8_t OtherXClient::keycodeOf(std::uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        connection_,
+        xcb_get_keyboard_mapping(connection_, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr);
+    if (map == nullptr) return 0;
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(map);
+    std::uint8_t keycode = 0;
+    for (int k = 0; k < count && keycode == 0; ++k)
+        if (keysyms[k * map->keysyms_per_keycode] == keysym) keycode = static_cast<std::uint8_t>(first + k);
+    std::free(map);
+    return keycode;
+}
+
 // Waits until the server has done what was asked, so that what the program
 // reads next is the answer to it.
 void OtherXClient::flush() {

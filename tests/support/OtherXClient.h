@@ -3,8 +3,18 @@
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <initializer_list>
 
 struct xcb_connection_t;
+
+// X keysyms of the keys the tests type; a printable Latin-1 character is its
+// own keysym ('e', '7').
+namespace keysym {
+inline constexpr std::uint32_t kBackSpace = 0xff08;
+inline constexpr std::uint32_t kReturn = 0xff0d;
+inline constexpr std::uint32_t kEnd = 0xff57;
+inline constexpr std::uint32_t kControl = 0xffe3;
+}  // namespace keysym
 
 // Another client of the X server the tests run on: a connection of its own
 // with a small window of its own, as another program would have. It can take
@@ -39,8 +49,17 @@ public:
     void Press(int button);
     void Release(int button);
 
+    // Keys, by X keysym ("e" is 0x65, Control_L 0xffe3), to whichever window
+    // has the input focus, as the keyboard would send them.
+    void PressKey(std::uint32_t keysym);
+    void ReleaseKey(std::uint32_t keysym);
+    // Presses and releases each key of `keysyms` in turn, with `modifier`
+    // (a keysym, 0 for none) held over all of them.
+    void TypeKeys(std::initializer_list<std::uint32_t> keysyms, std::uint32_t modifier = 0);
+
 private:
     void flush();
+    std::uint8_t keycodeOf(std::uint32_t keysym);
 
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;

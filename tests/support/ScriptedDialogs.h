@@ -26,6 +26,7 @@ public:
     }
     platform::FileRefPtr OpenFile(const QList<platform::FileTypeFilter>& types) override {
         OpenRequests << types;
+        if (OnOpen) OnOpen();
         return OpenAnswers.isEmpty() ? nullptr : OpenAnswers.takeFirst();
     }
     platform::FileRefPtr SaveFile(const QString& proposedName, const platform::FileTypeFilter& type) override {
@@ -39,6 +40,8 @@ public:
     // Runs while a message box is "shown", after the text is recorded; a test
     // may act from inside the modal box here (or throw).
     std::function<void(const QString& text)> OnMessage;
+    // Runs while the open dialog is "shown", after the request is recorded.
+    std::function<void()> OnOpen;
 
     // Answers of the next open and save dialogs, taken from the front.
     QList<platform::FileRefPtr> OpenAnswers;

@@ -2,9 +2,7 @@
 // on a real X display: however Qt orders the press, the focus and the
 // activation of the window, a field without the keyboard focus shows its
 // displayed form, and a field with it got it through its focus handler.
-#include "CommandsFixture.h"
-#include "support/OtherXClient.h"
-#include "support/XDisplay.h"
+#include "LoadedWindowOnX.h"
 
 namespace {
 
@@ -45,16 +43,8 @@ bool percentForm(const QString& text) { return text.endsWith('%'); }
 bool wholeForm(const QString& text) { return !text.isEmpty(); }
 bool signedForm(const QString& text) { return text == "0" || text.startsWith('+') || text.startsWith('-'); }
 
-class InactiveWindowOnX : public CommandsTest {
+class InactiveWindowOnX : public LoadedWindowOnX {
 protected:
-    void SetUp() override {
-        if (!OnXDisplay()) GTEST_SKIP() << kNeedsXDisplay;
-        CommandsTest::SetUp();
-        ASSERT_TRUE(other.Connected());
-        ASSERT_TRUE(driver->Open(ShortWav()));
-        ASSERT_EQ(w().EditField1().Text(), "100%");
-    }
-
     // Every field is in one of its two states: not focused and showing its
     // displayed form, or the window's focus widget and counted as focused.
     void expectSettled(const FieldRow& row) {
@@ -64,10 +54,6 @@ protected:
             EXPECT_TRUE(row.displayed(field.Text())) << qPrintable(field.Text());
         }
     }
-
-    // Waits for what the program does with input it has been given; the
-    // time is only a bound for a failure.
-    static bool until(const std::function<bool()>& condition) { return QTest::qWaitFor(condition); }
 
     // The road of one row in one order: the other client has the focus;
     // press, drag three steps up, release; the window is active at the end.
@@ -105,13 +91,13 @@ protected:
         } else {
             QTest::mouseRelease(&field, Qt::LeftButton, {}, at);
             EXPECT_FALSE(w().isActiveWindow());
+            // Later than the activation a press asks for would come.
+            QTest::qWait(ui::EditField::kActivationAnswersPressMs + 100);
             other.FocusWindow(w());
         }
         ASSERT_TRUE(until([&] { return !field.PressHeld() && w().isActiveWindow(); }));
         QCoreApplication::processEvents();
     }
-
-    OtherXClient other;
 };
 
 }  // namespace
@@ -167,4 +153,25 @@ TEST_F(InactiveWindowOnX, APressAndDragOnAFieldGiveItTheFocusAndItsDisplayedForm
             field.SetText(row.before);
         }
     }
+}
+
+TEST_F(InactiveWindowOnX, APlainClickOnAFieldGivesItTheKeysTypedNext) {
+    // Press and release in one go: without a window manager the activation
+    // Qt asks for at the press comes after the release.
+    ui::EditField& cycle = w().EditField2();
+    other.TakeFocus();
+    ASSERT_TRUE(until([&] { return !w().isActiveWindow(); }));
+    other.MovePointer(centreOf(cycle));
+    other.Press(1);
+    other.Release(1);
+    ASSERT_TRUE(until([&] { return w().isActiveWindow() && !cycle.PressHeld(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cycle.HasFocusNow());
+    EXPECT_EQ(QApplication::focusWidget(), &cycle);
+
+    other.TypeKeys({keysym::kEnd, keysym::kBackSpace, keysym::kBackSpace, keysym::kBackSpace, keysym::kBackSpace,
+                    keysym::kBackSpace, '7', '7', '7'});
+    EXPECT_TRUE(until([&] { return cycle.Text() == "777"; })) << qPrintable(cycle.Text());
+    w().ClearKeyboardFocus();
+    EXPECT_EQ(cycle.Text(), "777");
 }
