@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
@@ -42,14 +43,19 @@ CorePool::~CorePool() {
 
 bool CorePool::startThread() {
     std::list<std::thread> started;
+    // Memory that runs out for the thread's keeping is met as a refusal is:
+    // either way the start counted for it must be taken back, or a task
+    // would count on a thread that never comes.
     try {
         started.emplace_back([this] { serve(); });
     } catch (const std::system_error&) {
-        std::lock_guard lock(mutex_);
+    } catch (const std::bad_alloc&) {
+    }
+    std::lock_guard lock(mutex_);
+    if (started.empty()) {
         if (--starting_ == 0) ready_.notify_all();
         return false;
     }
-    std::lock_guard lock(mutex_);
     threads_.splice(threads_.end(), started);
     return true;
 }
@@ -57,7 +63,11 @@ bool CorePool::startThread() {
 bool CorePool::Run(std::function<void()> task) {
     if (faults::ThreadStartRefused()) return false;
     Tasks one;
-    one.push_back({std::move(task), 0});
+    try {
+        one.push_back({std::move(task), 0});
+    } catch (const std::bad_alloc&) {
+        return false;  // nothing is counted yet: the task is dropped here, never run
+    }
     std::uint64_t mine = 0;
     bool served = false;
     {
@@ -127,6 +137,9 @@ bool TaskGroup::Run(std::function<void()> task) {
             task = nullptr;
             finish();
         });
+    } catch (const std::bad_alloc&) {
+        // No memory to hand the task over, before the pool counted it: as
+        // with a refused thread, the owner does without it.
     } catch (...) {
         finish();
         throw;

@@ -16,10 +16,10 @@ namespace platform {
 // milliseconds. A task that finds no idle thread gets a new one, so work
 // that waits for other work can never starve it of a thread.
 //
-// The system may refuse a thread (a process or cgroup limit). That is never
-// an error: the pool goes on with the threads it has, and a task that can
-// have no thread of its own is handed back, for its owner to do the work
-// some other way.
+// The system may refuse a thread (a process or cgroup limit), or memory run
+// out while a task is handed over. That is never an error: the pool goes on
+// with the threads it has, and a task that can have no thread of its own is
+// handed back, for its owner to do the work some other way.
 //
 // The window waits on the pool's mutex, so nothing under it may block in the
 // system: threads are started, and tasks made and destroyed, outside it.
@@ -27,7 +27,8 @@ class CorePool {
 public:
     static CorePool& Instance();
     // True when the task was taken; false when it needed a new thread and
-    // the system refused one (the task is then dropped without running).
+    // the system refused one, or memory ran out on the way (the task is then
+    // dropped without running).
     [[nodiscard]] bool Run(std::function<void()> task);
 
     CorePool(const CorePool&) = delete;
@@ -42,8 +43,9 @@ private:
 
     explicit CorePool(unsigned threads);
     ~CorePool();
-    // Starts one more thread; false when the system refuses it. Called
-    // without the mutex, with one start counted in starting_.
+    // Starts one more thread; false when the system refuses it or memory
+    // runs out. Called without the mutex, with one start counted in
+    // starting_, which a failed start takes back.
     bool startThread();
     void serve();
 
@@ -68,8 +70,8 @@ public:
     TaskGroup(const TaskGroup&) = delete;
     TaskGroup& operator=(const TaskGroup&) = delete;
 
-    // False when the task could have no thread (it then never runs): the
-    // owner does without it.
+    // False when the task could have no thread, or no memory to be handed
+    // over (it then never runs): the owner does without it.
     [[nodiscard]] bool Run(std::function<void()> task);
     // Blocks until every task run so far has returned and let go of what it
     // held.
