@@ -76,13 +76,11 @@ void OtherXClient::ReleaseKey(std::uint32_t keysym) {
     flush();
 }
 
-void OtherXClient::TypeKeys(std::initializer_list<std::uint32_t> keysyms, std::uint32_t modifier) {
-    if (modifier != 0) PressKey(modifier);
+void OtherXClient::TypeKeys(std::initializer_list<std::uint32_t> keysyms) {
     for (std::uint32_t keysym : keysyms) {
         PressKey(keysym);
         ReleaseKey(keysym);
     }
-    if (modifier != 0) ReleaseKey(modifier);
 }
 
 // The key that gives the keysym without Shift in the server's keyboard map;

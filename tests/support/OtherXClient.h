@@ -53,9 +53,8 @@ public:
     // has the input focus, as the keyboard would send them.
     void PressKey(std::uint32_t keysym);
     void ReleaseKey(std::uint32_t keysym);
-    // Presses and releases each key of `keysyms` in turn, with `modifier`
-    // (a keysym, 0 for none) held over all of them.
-    void TypeKeys(std::initializer_list<std::uint32_t> keysyms, std::uint32_t modifier = 0);
+    // Presses and releases each key of `keysyms` in turn.
+    void TypeKeys(std::initializer_list<std::uint32_t> keysyms);
 
 private:
     void flush();

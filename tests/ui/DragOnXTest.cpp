@@ -46,7 +46,7 @@ TEST_F(DragOnX, AReleaseOverADialogOpenedDuringTheDragEndsIt) {
     const qsizetype opened = dialogs->OpenRequests.size();
     bool releasedOverTheDialog = false;
     dialogs->OnOpen = [&] {
-        other.ReleaseKey(keysym::kControl);
+        other.ReleaseKey(keysym::kControl);  // the shortcut has been read
         QDialog dialog(&w());
         dialog.setModal(true);
         dialog.resize(200, 120);
@@ -61,7 +61,9 @@ TEST_F(DragOnX, AReleaseOverADialogOpenedDuringTheDragEndsIt) {
     };
     other.PressKey(keysym::kControl);
     other.TypeKeys({'e'});
-    ASSERT_TRUE(until([&] { return releasedOverTheDialog; }));
+    const bool released = until([&] { return releasedOverTheDialog; });
+    other.ReleaseKey(keysym::kControl);  // held on for later tests otherwise
+    ASSERT_TRUE(released);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs->OpenRequests.size(), opened + 1);
     EXPECT_FALSE(cycle.PressHeld());
