@@ -17,23 +17,31 @@
 
 namespace {
 
-// Waits for the next modal dialog to show and answers it once.
+// Waits for each modal dialog to show and answers it. A dialog still open
+// long after its answer is answered again: a file dialog whose own thread
+// had not yet read its folder may have let the answer pass, and the test
+// would otherwise wait for ever.
 class Answerer : public QObject {
 public:
     explicit Answerer(std::function<void(QWidget&)> answer) : answer_(std::move(answer)) {
         connect(&poll_, &QTimer::timeout, this, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || !modal->isVisible() || answered_) return;
-            answered_ = true;
+            if (modal == nullptr || !modal->isVisible()) return;
+            if (modal == answered_ && ++polls_ < kPollsBeforeAnsweringAgain) return;
+            answered_ = modal;
+            polls_ = 0;
             answer_(*modal);
         });
         poll_.start(10);
     }
 
 private:
+    static constexpr int kPollsBeforeAnsweringAgain = 100;
+
     std::function<void(QWidget&)> answer_;
     QTimer poll_;
-    bool answered_ = false;
+    QPointer<QWidget> answered_;
+    int polls_ = 0;
 };
 
 const platform::FileTypeFilter kWave{"audio/wav", {".wav"}};
