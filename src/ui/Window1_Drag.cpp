@@ -99,13 +99,13 @@ void tickDrag(Window1& window, ui::EditField& field, platform::Timer& timer, Ste
     // as the field's own would: no pointer moving later with no button down
     // may change the value.
     field.SettlePresses();
-    if (timer.Mode() == platform::Timer::kModeOff) return;
     // A command started from the keyboard during the drag disables the
-    // field, which then gets no release, and a field the focus left during
-    // the drag (Return, Tab, a shortcut) has shown its displayed form, which
-    // a further step would turn back into a bare number. Either ends the
-    // drag here, rather than write into a field that is no longer edited.
-    if (!field.Enabled() || !field.HasFocusNow() || !field.PressHeld()) {
+    // field, which then forgets its press and loses the focus, and a field
+    // the focus left during the drag (Return, Tab, a shortcut) has shown its
+    // displayed form, which a further step would turn back into a bare
+    // number. Either ends the drag here, rather than write into a field that
+    // is no longer edited.
+    if (!field.PressHeld() || !field.HasFocusNow()) {
         timer.SetMode(platform::Timer::kModeOff);
         return;
     }

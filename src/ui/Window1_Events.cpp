@@ -120,13 +120,10 @@ void Window1::activated() {
     // it reads the press, and a quick click is released before the answer.
     // That activation belongs before its press, so the field takes the focus
     // back, as the press gave it; any other activation ends the editing.
+    // Every field forgets its press here; the latest gave its field the focus.
     ui::EditField* pressed = nullptr;
-    for (ui::EditField* field : {&editField1_, &editField2_, &editField3_}) {
-        // A release that went elsewhere meanwhile ends its press first.
-        field->SettlePresses();
-        // The latest press gave its field the focus.
-        if (field->TakeActivatingPress() && (pressed == nullptr || focusWidget() == field)) pressed = field;
-    }
+    for (ui::EditField* field : {&editField1_, &editField2_, &editField3_})
+        if (field->TakeActivatingPress() && focusWidget() == field) pressed = field;
     platform::Guarded(WindowRoutine("Event_Activate"), [this] { Event_Activate(); });
     if (pressed != nullptr) pressed->GiveFocus(Qt::MouseFocusReason);
 }

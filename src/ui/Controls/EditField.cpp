@@ -243,16 +243,12 @@ bool EditField::mouse(QMouseEvent* event) {
             return taken || PressHeld();
         }
         case QEvent::MouseMove:
-            // A pointer moving with no button down ends a press whose release
-            // went elsewhere.
-            SettlePresses();
             return PressHeld();
         case QEvent::MouseButtonRelease:
             if (heldButtons_.testFlag(event->button())) {
                 heldButtons_ &= ~Qt::MouseButtons(event->button());
                 if (MouseUp) MouseUp(at.x(), at.y());
             }
-            SettlePresses();
             // The line edit would copy its selection to the system's
             // selection on this release, or paste that in; it has nothing
             // else to do here, with drags and input panels off.

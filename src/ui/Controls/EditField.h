@@ -91,6 +91,7 @@ public:
     // Delivers MouseUp for each press the field took whose button is up,
     // although its release never came here: Qt hears of every button from
     // the input of all its windows, a window blocked by a dialog included.
+    // A new press on the field does this first; a drag's ticks call it.
     void SettlePresses();
 
     // How soon after a press on the field of an inactive window the window's
