@@ -31,14 +31,9 @@ ChunkedWork::~ChunkedWork() { Stop(); }
 
 void ChunkedWork::Start(std::function<void(std::int64_t chunk, unsigned lane)> work) {
     work_ = std::move(work);
-    try {
-        // A refused thread leaves the chunks to the lanes already running; a
-        // lane's number is its place in that run, so the first refusal ends it.
-        while (started_ < lanes_ && tasks_.Run([this, lane = started_] { run(lane); })) ++started_;
-    } catch (...) {
-        Stop();
-        throw;
-    }
+    // A refused thread leaves the chunks to the lanes already running; a
+    // lane's number is its place in that run, so the first refusal ends it.
+    while (started_ < lanes_ && tasks_.Run([this, lane = started_] { run(lane); })) ++started_;
 }
 
 void ChunkedWork::run(unsigned lane) {

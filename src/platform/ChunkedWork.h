@@ -66,8 +66,7 @@ protected:
     // Starts the threads: work(chunk, lane) for every chunk, `lane` telling
     // the threads apart. The threads the system refuses are done without;
     // with none at all, the waiter does each chunk itself as it waits for it,
-    // as lane 0. Should the start fail otherwise, the threads already started
-    // are stopped and joined before the error goes on.
+    // as lane 0.
     void Start(std::function<void(std::int64_t chunk, unsigned lane)> work);
     unsigned LaneCount() const { return lanes_; }
 

@@ -60,7 +60,7 @@ bool CorePool::startThread() {
     return true;
 }
 
-bool CorePool::Run(std::function<void()> task) {
+bool CorePool::Run(std::function<void()> task) noexcept {
     if (faults::ThreadStartRefused()) return false;
     Tasks one;
     try {
@@ -121,14 +121,10 @@ void CorePool::serve() {
     }
 }
 
-bool TaskGroup::Run(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        ++running_;
-    }
-    bool taken = false;
+bool TaskGroup::Run(std::function<void()> task) noexcept {
+    std::function<void()> counted;
     try {
-        taken = CorePool::Instance().Run([this, task = std::move(task)]() mutable {
+        counted = [this, task = std::move(task)]() mutable {
             try {
                 task();
             } catch (...) {
@@ -136,14 +132,15 @@ bool TaskGroup::Run(std::function<void()> task) {
             // What the task holds goes before its owner hears that it is done.
             task = nullptr;
             finish();
-        });
+        };
     } catch (const std::bad_alloc&) {
-        // No memory to hand the task over, before the pool counted it: as
-        // with a refused thread, the owner does without it.
-    } catch (...) {
-        finish();
-        throw;
+        return false;  // no memory to hand the task over: as with a refused thread
     }
+    {
+        std::lock_guard lock(mutex_);
+        ++running_;
+    }
+    const bool taken = CorePool::Instance().Run(std::move(counted));
     if (!taken) finish();
     return taken;
 }

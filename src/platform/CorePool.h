@@ -28,8 +28,8 @@ public:
     static CorePool& Instance();
     // True when the task was taken; false when it needed a new thread and
     // the system refused one, or memory ran out on the way (the task is then
-    // dropped without running).
-    [[nodiscard]] bool Run(std::function<void()> task);
+    // dropped without running). Never raises.
+    [[nodiscard]] bool Run(std::function<void()> task) noexcept;
 
     CorePool(const CorePool&) = delete;
     CorePool& operator=(const CorePool&) = delete;
@@ -71,8 +71,8 @@ public:
     TaskGroup& operator=(const TaskGroup&) = delete;
 
     // False when the task could have no thread, or no memory to be handed
-    // over (it then never runs): the owner does without it.
-    [[nodiscard]] bool Run(std::function<void()> task);
+    // over (it then never runs): the owner does without it. Never raises.
+    [[nodiscard]] bool Run(std::function<void()> task) noexcept;
     // Blocks until every task run so far has returned and let go of what it
     // held.
     void Wait();

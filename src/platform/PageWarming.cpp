@@ -56,6 +56,8 @@ PageWarming::PageWarming(std::uint8_t* start, std::size_t bytes) {
             }
         }
     } catch (...) {
+        // Handing a copy of `warm` over can run out of memory before the pool
+        // is asked: the threads already started stop before the error goes on.
         range_->stop.store(true, std::memory_order_relaxed);
         throw;
     }
